@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "ledger/log_book.h"
+#include "ledger/schema_indexes.h"
 
 namespace tl {
 
@@ -76,6 +77,7 @@ Server::StartResult Server::start() {
         std::ofstream(workdir_ / "logfile.txt", std::ios::binary | std::ios::trunc);
 
         if (const StartResult r = connect(); r.ended) return r;
+        for (const auto& line : add_missing_indexes(db_)) trace_.meldung(line);
 
         if (const auto tse = db_.query_first("select * from tse"); tse && tse->text("tse_aktiv") == "1") {
             settings_.tse_active = true;

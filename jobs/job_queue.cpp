@@ -52,9 +52,20 @@ void JobQueue::poll() {
         ctx_.dialogs.notify(e.what());
         ctx_.meldung("Fehler beim Lesen der Auftragsliste: " + std::string(e.what()));
     }
+    end_transaction();
     if (!had_jobs) return;
     ctx_.fields.table_entry_visible = false;
     ctx_.changed();
+}
+
+void JobQueue::end_transaction() {
+    // An idle server holds no transaction from one poll to the next: one left
+    // open would hold the oldest snapshot of the whole database.
+    try {
+        ctx_.db.commit();
+    } catch (const db::Error& e) {
+        if (e.connection_lost()) reconnect_ = true;
+    }
 }
 
 bool JobQueue::ensure_connection() {

@@ -57,6 +57,7 @@ private:
     enum class Outcome { done, locked, disconnected, failed };
 
     bool ensure_connection();
+    void end_transaction();
     Outcome run_job(std::int64_t jobid, const std::string& puffer);
     void execute(const std::string& puffer);
     bool log_in(const Message& m);

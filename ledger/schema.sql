@@ -304,6 +304,8 @@ create table logbuch (
 create table kasse (
   datum date
 );
+-- max(datum) on every booking reads a descending index from its first key.
+create descending index ix_kasse_datum on kasse (datum);
 
 create table lasttag (
   happyhour char(1),
@@ -316,6 +318,7 @@ create table tischres (
   tischnr double precision,
   zeit    date
 );
+create index ix_tischres_tisch on tischres (tischnr, datum, zeit);
 
 create table firma (
   mehrwertsteuer double precision,
