@@ -26,11 +26,29 @@ Operations::Operations(Server& s)
         printer.kundis(ctx.settings.display_idle_line_1, 1);
         printer.kundis(ctx.settings.display_idle_line_2, 2);
     };
+    queue.on_batch_end = [this](const std::set<long long>& touched) {
+        table_list_stale = true;
+        if (ctx.till.table_selected && touched.count(ctx.till.table_no)) console_receipt_stale = true;
+        ctx.changed();
+    };
     server.job_queue_poll = [this] {
         queue.trace_messages = server.trace_switch;
         queue.log_messages = server.logfile_switch;
         queue.poll();
     };
+}
+
+void Operations::reload_console_receipt() {
+    console_receipt_stale = false;
+    console([this] {
+        const auto table = tables.read_table();
+        if (!table) return;
+        auto& till = ctx.till;
+        till.receipt_no = table->belegnr;
+        till.order_no = table->statust == "1" ? table->bestellnr + 1 : table->bestellnr;
+        till.order_open = table->statust == "0";
+        tables.show_receipt();
+    });
 }
 
 void Operations::run_console(const std::function<void()>& operation) {

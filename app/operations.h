@@ -28,6 +28,15 @@ public:
     template <typename F>
     void console(F&& operation);
 
+    // What tablet jobs changed under the console since the window last
+    // looked: the receipt of the console's selected table, the table list.
+    // The window reloads what it shows and clears the flags.
+    bool console_receipt_stale = false;
+    bool table_list_stale = false;
+    // Reads the console's selected table again (receipt and order round, as
+    // a booking does) and shows its receipt.
+    void reload_console_receipt();
+
     Server& server;
     Context& ctx;
     Tables tables;

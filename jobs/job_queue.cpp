@@ -19,6 +19,33 @@ bool selects_afresh(char command) {
 // The log book holds at most this much text per row.
 constexpr size_t kLogText = 1000;
 
+// Puts the queue's records into the context for the time of a batch and the
+// console's back at its end, whatever way the batch ends. Nothing a job
+// changes reaches the window while they are swapped.
+class JobRecords {
+public:
+    JobRecords(Context& ctx, TillState& till, ConsoleFields& fields) : ctx_(ctx), till_(till), fields_(fields) {
+        swap();
+        std::swap(changed_, ctx_.hooks.changed);
+    }
+    ~JobRecords() {
+        swap();
+        std::swap(changed_, ctx_.hooks.changed);
+    }
+    JobRecords(const JobRecords&) = delete;
+    JobRecords& operator=(const JobRecords&) = delete;
+
+private:
+    void swap() {
+        std::swap(ctx_.till, till_);
+        std::swap(ctx_.fields, fields_);
+    }
+    Context& ctx_;
+    TillState& till_;
+    ConsoleFields& fields_;
+    std::function<void()> changed_;
+};
+
 }  // namespace
 
 void JobQueue::poll() {
@@ -32,13 +59,29 @@ void JobQueue::poll() {
     } release{busy_};
 
     if (!ensure_connection()) return;
-    bool had_jobs = false;
+    if (!primed_) {
+        // The jobs book with the station's VAT preset until a table or an
+        // article chooses another class, as the console does.
+        till_.vat_class = ctx_.till.vat_class;
+        till_.vat_letter = ctx_.till.vat_letter;
+        till_.vat_rate = ctx_.till.vat_rate;
+        primed_ = true;
+    }
+    std::set<long long> tables;
+    {
+        JobRecords records(ctx_, till_, fields_);
+        run_batch(tables);
+    }
+    if (!tables.empty() && on_batch_end) on_batch_end(tables);
+}
+
+void JobQueue::run_batch(std::set<long long>& tables) {
     try {
         booking_.update_business_date();
         const db::Rows batch = ctx_.db.query("select * from netjob order by jobid ");
-        had_jobs = !batch.empty();
         for (const auto& row : batch) {
             const Outcome outcome = run_job(row.integer("jobid"), row.text("puffer"));
+            if (ctx_.till.table_no != 0) tables.insert(ctx_.till.table_no);
             if (outcome == Outcome::locked || outcome == Outcome::disconnected) break;
         }
     } catch (const db::Error& e) {
@@ -52,9 +95,6 @@ void JobQueue::poll() {
         ctx_.dialogs.notify(e.what());
         ctx_.meldung("Fehler beim Lesen der Auftragsliste: " + std::string(e.what()));
     }
-    if (!had_jobs) return;
-    ctx_.fields.table_entry_visible = false;
-    ctx_.changed();
 }
 
 bool JobQueue::ensure_connection() {
@@ -68,7 +108,7 @@ bool JobQueue::ensure_connection() {
     }
     reconnect_ = false;
     reconnect_attempts_ = 0;
-    ctx_.till.selection_failed = true;
+    till_.selection_failed = true;
     ctx_.meldung("Datenbankverbindung wiederhergestellt");
     return true;
 }
@@ -108,7 +148,6 @@ void JobQueue::execute(const std::string& puffer) {
     if (log_messages) append_logfile(puffer);
     const Message m = Message::split(puffer);
     if (!log_in(m)) return;
-    ctx_.fields.table_entry_visible = true;
     select_table(m);
     if (ctx_.till.selection_failed) return;
     dispatcher_.execute(m);

@@ -149,8 +149,8 @@ TEST_F(Jobs, UnknownWaiterLeavesNobodyLoggedIn) {
     queue->poll();
     EXPECT_EQ(take_trace(), (Lines{"Tisch 12 1*11 Pils 0,5l", "Kellner 99nicht gefunden", "Kellner 99nicht gefunden"}));
     EXPECT_EQ(booked(12, "11"), 1);
-    EXPECT_EQ(fields.Edit14, "");
-    EXPECT_EQ(till.waiter_no, 0);
+    EXPECT_EQ(queue->job_fields().Edit14, "");
+    EXPECT_EQ(queue->job_till().waiter_no, 0);
 }
 
 TEST_F(Jobs, FreePositions) {
