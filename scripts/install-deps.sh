@@ -17,6 +17,8 @@ packages=(
   cups printer-driver-cups-pdf poppler-utils
   # QR symbols, SFTP, keystroke typer
   libqrcodegencpp-dev libssh-dev libx11-dev libxtst-dev
+  # a virtual X server for the keystroke typer's tests
+  xvfb
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
