@@ -17,6 +17,9 @@ packages=(
   cups printer-driver-cups-pdf poppler-utils
   # QR symbols, SFTP, keystroke typer
   libqrcodegencpp-dev libssh-dev libx11-dev libxtst-dev
+  # the signing-service stand-in (brainpoolP384r1 signatures) and reading
+  # printed QR codes back in the tests
+  libssl-dev zbar-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
