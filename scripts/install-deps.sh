@@ -19,6 +19,9 @@ packages=(
   libqrcodegencpp-dev libssh-dev libx11-dev libxtst-dev
   # a virtual X server for the keystroke typer's tests
   xvfb
+  # the signing-service stand-in (brainpoolP384r1 signatures) and reading
+  # printed QR codes back in the tests
+  libssl-dev zbar-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
