@@ -17,6 +17,8 @@ packages=(
   cups printer-driver-cups-pdf poppler-utils
   # QR symbols, SFTP, keystroke typer
   libqrcodegencpp-dev libssh-dev libx11-dev libxtst-dev
+  # e-receipt tests: an SFTP server on loopback, reading QR images back
+  openssh-server zbar-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
