@@ -22,6 +22,8 @@ packages=(
   # the signing-service stand-in (brainpoolP384r1 signatures) and reading
   # printed QR codes back in the tests
   libssl-dev zbar-tools
+  # e-receipt tests: an SFTP server on loopback, reading QR images back
+  openssh-server
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
