@@ -155,6 +155,13 @@ TEST_F(Settle, RebookingAnotherAmountAndBalancesWithCancelledPositions) {
     run({"D;12;2;50;3", "D;12;1;11;3"});
     relay.execute("update kasseb set status = 'S' where artikelnummer = '11'");
     relay.commit();
+    // The tablet's jobs leave the console as it was: Jörg selects the table there.
+    fields.Edit14 = "3";
+    fields.Edit15 = "3333";
+    tables->login();
+    fields.Edit16 = "12";
+    tables->select_table();
+    ASSERT_TRUE(tables->selection_ok());
     auto before = settlement->balances();
     EXPECT_DOUBLE_EQ(before[0], 2 * 18.90 + 4.80) << "the balance has no status condition";
     settlement->umbuchung(tl::Settlement::RebookMode::other_amount, "B", "K", "10,00", 0);
