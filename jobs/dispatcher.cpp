@@ -2,6 +2,7 @@
 
 #include "backoffice/guests.h"
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 
 namespace tl {
@@ -52,14 +53,10 @@ void Dispatcher::book_free_position(const Message& m) {
         booking_.vat_key(2);
         ctx_.fields.Edit1 = "FF02";
     }
-    ctx_.till.free_position = true;
-    try {
+    {
+        const ScopedValue free_position(ctx_.till.free_position, true, false);
         booking_.article_enter();
-    } catch (...) {
-        ctx_.till.free_position = false;
-        throw;
     }
-    ctx_.till.free_position = false;
     ctx_.meldung(table_prefix(m) + " " + m.field(3) + "*" + m.field(4) + " " + m.field(6));
 }
 

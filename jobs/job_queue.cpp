@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 #include "ledger/log_book.h"
 
@@ -52,11 +53,7 @@ void JobQueue::poll() {
     // A console operation waiting in a dialog holds its unit of work open; a
     // job run now would be committed only with it. The next tick runs it.
     if (busy_ || ctx_.db.in_unit_of_work()) return;
-    busy_ = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{busy_};
+    const ScopedValue busy(busy_, true);
 
     if (!ensure_connection()) return;
     if (!primed_) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 #include "fiscal/signing_requests.h"
 
@@ -14,15 +15,8 @@ void Settlement::rechnung() {
     auto& till = ctx_.till;
     {
         // The kitchen gets what it has not seen before the bill leaves the table.
-        const bool ebon = ctx_.dispatch.ebon_mode;
-        ctx_.dispatch.ebon_mode = false;
-        try {
-            kitchen_.bon();
-        } catch (...) {
-            ctx_.dispatch.ebon_mode = ebon;
-            throw;
-        }
-        ctx_.dispatch.ebon_mode = ebon;
+        const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
+        kitchen_.bon();
     }
     booking_.update_business_date();
     if (till.receipt_no == 0) return;
@@ -55,9 +49,8 @@ void Settlement::rechnung() {
     if (!shown) throw std::runtime_error("Belegnummer '" + ctx_.fields.Edit18 + "' ist keine Zahl");
     till.bill_receipt_no = *shown;
     till.bill_split_no = till.split_no;
-    const long long receipt_no = till.receipt_no;
-    till.receipt_no = till.bill_receipt_no;
-    try {
+    {
+        const ScopedValue receipt(till.receipt_no, till.bill_receipt_no);
         if (ctx_.settings.tse_active) {
             request_signing(ctx_, {SigningTask::bill, till.bill_receipt_no, till.bill_split_no, 0});
             db.commit();
@@ -65,24 +58,14 @@ void Settlement::rechnung() {
         } else {
             receipt_.drucke_bon();
         }
-    } catch (...) {
-        till.receipt_no = receipt_no;
-        throw;
     }
-    till.receipt_no = receipt_no;
     tables_.close_receipt();
     receipt_.unit_receipt = false;
 }
 
 void Settlement::rechnung_einzelpositionen() {
-    receipt_.unit_receipt = true;
-    try {
-        rechnung();
-    } catch (...) {
-        receipt_.unit_receipt = false;
-        throw;
-    }
-    receipt_.unit_receipt = false;
+    const ScopedValue units(receipt_.unit_receipt, true, false);
+    rechnung();
 }
 
 void Settlement::print_selected_bill() {
