@@ -4,24 +4,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <thread>
+
+#include "tests/support/read_back.h"
 
 namespace tltest {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    ::pclose(pipe);
-    return out;
-}
 
 bool cups_pdf_queue_ready() {
     static const bool ready = std::system(("bash '" TL_PRINTING_TEST_DIR "/cups_pdf_queue.sh'")) == 0;

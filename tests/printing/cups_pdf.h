@@ -8,9 +8,6 @@
 
 namespace tltest {
 
-// Standard output of a shell command.
-std::string run(const std::string& command);
-
 // Makes sure the queue "PDF" is there (cups_pdf_queue.sh); false when CUPS
 // cannot run on this machine.
 bool cups_pdf_queue_ready();

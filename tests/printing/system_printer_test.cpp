@@ -26,29 +26,10 @@
 #include "printing/printer.h"
 #include "tests/printing/cups_pdf.h"
 #include "tests/printing/printer_fixture.h"
+#include "tests/support/read_back.h"
 
 namespace tltest {
 namespace {
-
-struct Word {
-    std::string text;
-    double y_min;
-};
-using Page = std::vector<Word>;
-
-std::vector<Page> words_by_page(const fs::path& pdf) {
-    const std::string xml = run("pdftotext -bbox '" + pdf.string() + "' -");
-    std::vector<Page> pages;
-    static const std::regex token(R"re(<page |<word xMin="[^"]*" yMin="([^"]*)"[^>]*>([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), token); it != std::sregex_iterator(); ++it) {
-        if ((*it)[0].str() == "<page ") {
-            pages.emplace_back();
-            continue;
-        }
-        if (!pages.empty()) pages.back().push_back({(*it)[2].str(), std::stod((*it)[1].str())});
-    }
-    return pages;
-}
 
 class SystemPrinterTest : public PrinterTest {
 protected:
