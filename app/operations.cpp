@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "jobs/bill_commands.h"
+#include "ledger/log_book.h"
 
 namespace tl {
 
@@ -21,6 +22,7 @@ Operations::Operations(Server& s)
     booking.on_customer_display = [this](const std::string& line) {
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
+    receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     booking.on_second_text_line = [this](const std::string&) { printer.print_mehrzeil(ctx.till.article_no); };
     server.show_display_idle = [this] {
         printer.kundis(ctx.settings.display_idle_line_1, 1);
