@@ -5,6 +5,7 @@
 
 #include "core/format.h"
 #include "db/database.h"
+#include "fiscal/signing_requests.h"
 
 namespace tl {
 
@@ -58,12 +59,7 @@ void Settlement::rechnung() {
     till.receipt_no = till.bill_receipt_no;
     try {
         if (ctx_.settings.tse_active) {
-            ctx_.dispatch.current_jobid = db.generator("jobid");
-            db.execute(
-                "insert into job (jobid, tasknr, belegnr, splittnr, bestellnr, pcnr) values "
-                "(:jobid, :tasknr, :belegnr, :splittnr, :bestellnr, :pcnr )",
-                {{"jobid", ctx_.dispatch.current_jobid}, {"tasknr", 1}, {"belegnr", till.bill_receipt_no},
-                 {"splittnr", till.bill_split_no}, {"bestellnr", 0}, {"pcnr", ctx_.settings.pc_number}});
+            request_signing(ctx_, {SigningTask::bill, till.bill_receipt_no, till.bill_split_no, 0});
             db.commit();
             if (start_result_polling) start_result_polling();
         } else {

@@ -4,6 +4,7 @@
 
 #include "core/format.h"
 #include "db/database.h"
+#include "fiscal/signing_requests.h"
 
 namespace tl {
 
@@ -64,14 +65,8 @@ void KitchenTickets::bon() {
                 db.execute("update tisch set bestellnr = :bestellnr, statust = '1' where tischnr = :tischnr",
                            {{"bestellnr", till.order_no}, {"tischnr", till.table_no}});
             }
-            if (ctx_.settings.tse_active) {
-                ctx_.dispatch.current_jobid = db.generator("jobid");
-                db.execute(
-                    "insert into job (jobid, tasknr, belegnr, splittnr, bestellnr, pcnr) values "
-                    "(:jobid, :tasknr, :belegnr, :splittnr, :bestellnr, :pcnr )",
-                    {{"jobid", ctx_.dispatch.current_jobid}, {"tasknr", 5}, {"belegnr", till.receipt_no}, {"splittnr", 0},
-                     {"bestellnr", till.order_no}, {"pcnr", ctx_.settings.pc_number}});
-            }
+            if (ctx_.settings.tse_active)
+                request_signing(ctx_, {SigningTask::order, till.receipt_no, 0, till.order_no});
             db.commit();
             ++till.order_no;
             till.order_open = false;

@@ -22,20 +22,10 @@
 
 #include "printing/printer.h"
 #include "tests/printing/printer_fixture.h"
+#include "tests/support/read_back.h"
 
 namespace tltest {
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    ::pclose(pipe);
-    return out;
-}
 
 // Where cups-pdf puts its files: "Out" of cups-pdf.conf, ${HOME} being the
 // home of the job's user.
@@ -67,26 +57,6 @@ fs::path wait_for_pdf(const std::string& name) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
-}
-
-struct Word {
-    std::string text;
-    double y_min;
-};
-using Page = std::vector<Word>;
-
-std::vector<Page> words_by_page(const fs::path& pdf) {
-    const std::string xml = run("pdftotext -bbox '" + pdf.string() + "' -");
-    std::vector<Page> pages;
-    static const std::regex token(R"re(<page |<word xMin="[^"]*" yMin="([^"]*)"[^>]*>([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), token); it != std::sregex_iterator(); ++it) {
-        if ((*it)[0].str() == "<page ") {
-            pages.emplace_back();
-            continue;
-        }
-        if (!pages.empty()) pages.back().push_back({(*it)[2].str(), std::stod((*it)[1].str())});
-    }
-    return pages;
 }
 
 class SystemPrinterTest : public PrinterTest {

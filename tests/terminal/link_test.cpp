@@ -19,18 +19,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "link_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication a(argc, argv);
-    return a;
-}
-
 class Link : public tltest::ContextTest {
 protected:
     void SetUp() override {
-        app();
         ContextTest::SetUp();
         settings.terminal_host = "127.0.0.1";
         settings.terminal_port = std::to_string(sim->port());
