@@ -12,6 +12,7 @@
 #include "core/context.h"
 #include "db/row.h"
 #include "printing/printer.h"
+#include "printing/terminal_bill.h"
 
 namespace tl {
 
@@ -30,6 +31,9 @@ public:
     // card terminal's receipt print (job kind 7) and finishing an e-receipt.
     std::function<void()> fiscal_block_signed;
     std::function<void()> print_on_terminal;
+    // The bill's layout for the card terminal's printer, used in place of
+    // the paper head, positions and end while `print_on_terminal` is set.
+    TerminalBill* terminal_bill = nullptr;
     std::function<void()> finish_ebon;
 
 private:
