@@ -5,35 +5,9 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
-
 #include "catalogue/catalogue.h"
 
 namespace tltest {
-
-namespace {
-
-// Qt's serial ports and printers want an application object, as in the
-// server; the tests run without a display.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "printing_tests";
-        static char* argv[] = {arg0, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const qt_environment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-}  // namespace
 
 void PrinterTest::SetUp() {
     ContextTest::SetUp();
