@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "printing/printer.h"
+#include "system_printer/qt_system_printer.h"
 #include "tests/printing/printer_fixture.h"
 #include "tests/support/read_back.h"
 
@@ -68,6 +69,7 @@ protected:
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << "CUPS cannot run on this machine (see cups_pdf_queue.sh above)";
         PrinterTest::SetUp();
+        printer->attach_system_printer(&system_printer_);
         insert_profile({.anschluss = "PDF", .size = 10, .height = 4, .lrbon = 2});
         printer->lade_drucker(1, 1);
         const QPrinter probe(QPrinterInfo::printerInfo("PDF"), QPrinter::HighResolution);
@@ -80,6 +82,7 @@ protected:
     double points(int dots) const { return dots * 72.0 / dpi_; }
 
     static inline bool ready_ = false;
+    tl::QtSystemPrinter system_printer_;
     int dpi_ = 0;
 };
 
