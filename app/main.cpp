@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/terminal_window.h"
 #include "app/operations.h"
 #include "app/qt_dialogs.h"
 #include "app/server.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     tl::QtSystemPrinter system_printer;
     tl::Operations operations(server);
     operations.printer.attach_system_printer(&system_printer);
+    tl::install_terminal_window(operations);
     tl::MainWindow window(server, &operations);
     window_dialogs.parent = &window;
 

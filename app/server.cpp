@@ -70,6 +70,9 @@ Server::StartResult Server::start() {
         std::ofstream(workdir_ / "logfile.txt", std::ios::binary | std::ios::trunc);
 
         if (const StartResult r = connect(); r.ended) return r;
+        // What the server writes is measured against the columns of this
+        // database, which the main till created, not against our schema.
+        db_.column_sizes();
 
         if (const auto tse = db_.query_first("select * from tse"); tse && tse->text("tse_aktiv") == "1") {
             records_.settings.tse_active = true;

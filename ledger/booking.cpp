@@ -130,7 +130,11 @@ void Booking::article_enter(ArticleKey key) {
         till.linked_article_no.clear();
         return;
     }
-    if (!till.linked_article_no.empty()) book_linked_article(booked_quantity);
+    if (!till.linked_article_no.empty()) {
+        book_linked_article(booked_quantity);
+        // The Enter booked its article, whatever became of the linked one.
+        written_ = true;
+    }
     ctx_.changed();
 }
 
@@ -278,7 +282,9 @@ bool Booking::book() {
     if (f.Edit2.empty()) return false;
     const auto price = parse_number(f.Edit2);
     const auto quantity = parse_number(f.Edit9);
-    if (!price || !quantity) {
+    // A number no receipt column can print (1e300) is as unusable as text.
+    if (!price || !quantity || !printable_number(*price) || !printable_number(*quantity) ||
+        !printable_number((*price + till.surcharge) * *quantity)) {
         ctx_.meldung(catalogue_text(1036));
         if (on_focus_price) on_focus_price();
         return false;

@@ -31,10 +31,12 @@ void Settlement::rechnung() {
 
     if (ctx_.settings.card_terminal && till.payment_type == "K") {
         double amount = 0;
+        // Positions other programs booked may carry no booking kind; they
+        // are charged like any other, only tips ("D") are not.
         if (till.split_no != 0)
             amount = db.scalar(
                 "select sum(preis) summe from kasseb where belegnr = :belegnr and splittnr = :splittnr "
-                "and (status <> 'S' or status is null) and (buart <> 'D')",
+                "and (status <> 'S' or status is null) and (buart <> 'D' or buart is null)",
                 part, "summe");
         else
             amount = number_or_zero(ctx_.fields.Edit19);

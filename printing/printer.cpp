@@ -209,6 +209,17 @@ void Printer::drucke_system(const std::string& line) {
     }
 }
 
+void Printer::draw_qr(const QrSymbol& symbol) {
+    if (!document_open()) return;
+    if (print_y + 43 * dots_per_mm_y >= page_height_dots - 10 * dots_per_mm_y) {
+        system_->new_page();
+        print_y = dots_per_mm_y;
+    }
+    print_y += 3 * dots_per_mm_y;
+    system_->draw_qr(symbol, 20 * dots_per_mm_x, print_y, 35 * dots_per_mm_x, 35 * dots_per_mm_y);
+    print_y += 40 * dots_per_mm_y;
+}
+
 void Printer::drucke_port(const std::string& line) {
     const StationSettings& s = ctx_.settings;
     const std::string bytes = umlaut(line);

@@ -16,6 +16,8 @@
 
 namespace tl {
 
+struct QrSymbol;
+
 class SystemPrinter {
 public:
     virtual ~SystemPrinter() = default;
@@ -41,6 +43,9 @@ public:
     // Loads the image file and draws it stretched into the rectangle. False
     // when the file is not a readable image.
     virtual bool draw_image(const std::filesystem::path& file, int left, int top, int right, int bottom) = 0;
+    // Draws the dark modules of the symbol stretched into the rectangle,
+    // each module a filled black rectangle on the white page.
+    virtual void draw_qr(const QrSymbol& symbol, int left, int top, int width, int height) = 0;
     virtual void new_page() = 0;
     // Releases the pages to the printer.
     virtual void end() = 0;

@@ -29,6 +29,7 @@ public:
     void set_font(const std::string& name, int size_points, bool bold) override;
     void draw_text(int x, int y, const std::string& text) override;
     bool draw_image(const std::filesystem::path& file, int left, int top, int right, int bottom) override;
+    void draw_qr(const QrSymbol& symbol, int left, int top, int width, int height) override;
     void new_page() override;
     void end() override;
 
