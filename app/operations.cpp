@@ -16,13 +16,17 @@ Operations::Operations(Server& s)
       receipt(ctx, printer),
       settlement(ctx, tables, booking, printer, kitchen, receipt),
       dispatcher(ctx, tables, booking),
-      queue(ctx, tables, booking, dispatcher) {
+      queue(ctx, tables, booking, dispatcher),
+      service_results(ctx) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
     booking.on_customer_display = [this](const std::string& line) {
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
     receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    service_results.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    settlement.start_result_polling = [this] { service_results.start_polling(); };
+    server.service_result_poll = [this] { service_results.poll(); };
     booking.on_second_text_line = [this](const std::string&) { printer.print_mehrzeil(ctx.till.article_no); };
     server.show_display_idle = [this] {
         printer.kundis(ctx.settings.display_idle_line_1, 1);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/server.h"
+#include "fiscal/service_results.h"
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
@@ -38,6 +39,7 @@ public:
     Settlement settlement;
     Dispatcher dispatcher;
     JobQueue queue;
+    ServiceResults service_results;
 
 private:
     void run_console(const std::function<void()>& operation);
