@@ -60,20 +60,27 @@ void GuestReceipt::drucke_bon() {
     }
 
     totals_ = {};
-    print_kopf(rows.front());
+    // A bill for the card terminal's printer has its own narrow layout.
+    TerminalBill* const terminal = ctx_.dispatch.print_on_terminal ? terminal_bill : nullptr;
+    if (terminal)
+        terminal->print_kopf_ec();
+    else
+        print_kopf(rows.front());
     printer_.use_font('p');
     bool first = true;
     long long last_course = 0;
     const int width = s.receipt_width();
     for (const auto& row : rows) {
         if (s.group_by_course) {
-            if (!first && row.integer("speisenfolge") != last_course) printer_.drucke(dashes(width));
+            if (!first && row.integer("speisenfolge") != last_course && !terminal) printer_.drucke(dashes(width));
             last_course = row.integer("speisenfolge");
         }
         first = false;
         receipt_payment_type = row.text("zahlart");
         if (row.text("artikelnummer") == catalogue_text(1052)) continue;
-        if (!unit_receipt) {
+        if (terminal) {
+            terminal->print_pos_ec(row);
+        } else if (!unit_receipt) {
             print_pos(row, row.number("menge"), row.number("preis"));
         } else {
             const long long units = round_half_even(row.number("menge"));
@@ -82,8 +89,12 @@ void GuestReceipt::drucke_bon() {
         display_pos();
     }
     ctx_.db.commit();
+    if (terminal) {
+        terminal->endbearbeitung_ec();
+        if (print_on_terminal) print_on_terminal();
+        return;
+    }
     endbearbeitung();
-    if (ctx_.dispatch.print_on_terminal && print_on_terminal) print_on_terminal();
 }
 
 void GuestReceipt::print_kopf(const db::Row& first) {

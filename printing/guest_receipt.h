@@ -13,6 +13,7 @@
 #include "db/row.h"
 #include "fiscal/fiscal_block.h"
 #include "printing/printer.h"
+#include "printing/terminal_bill.h"
 
 namespace tl {
 
@@ -31,6 +32,9 @@ public:
     // kind 7), finishing an e-receipt, and the log book, which receives a
     // signature that cannot be printed.
     std::function<void()> print_on_terminal;
+    // The bill's layout for the card terminal's printer, used in place of
+    // the paper head, positions and end while `print_on_terminal` is set.
+    TerminalBill* terminal_bill = nullptr;
     std::function<void()> finish_ebon;
     std::function<void(const std::string&)> log_book;
 

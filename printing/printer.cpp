@@ -7,24 +7,12 @@
 #include <cmath>
 
 #include "catalogue/catalogue.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 
 namespace tl {
 
 namespace {
-
-// Restores a flag when the scope is left, also by an exception.
-class FlagRestore {
-public:
-    FlagRestore(bool& flag, bool value) : flag_(flag), value_(value) {}
-    ~FlagRestore() { flag_ = value_; }
-    FlagRestore(const FlagRestore&) = delete;
-    FlagRestore& operator=(const FlagRestore&) = delete;
-
-private:
-    bool& flag_;
-    bool value_;
-};
 
 bool is_port_name(const std::string& anschluss) {
     return anschluss.starts_with("com") || anschluss.starts_with("lpt");
@@ -259,8 +247,7 @@ void Printer::form_feed() {
 
 void Printer::end_sequence() {
     if (!ctx_.settings.send_end_sequence) return;
-    append_crlf = false;
-    FlagRestore restore(append_crlf, true);
+    const ScopedValue crlf(append_crlf, false, true);
     drucke(ctx_.settings.end_sequence);
 }
 
@@ -329,10 +316,8 @@ void Printer::open_drawer() {
     StationSettings& s = ctx_.settings;
     if (s.drawer_via_printer) {
         lade_drucker(s.pc_number, s.receipt_printer_number);
-        append_crlf = false;
-        FlagRestore crlf(append_crlf, true);
-        FlagRestore ebon(ctx_.dispatch.ebon_mode, ctx_.dispatch.ebon_mode);
-        ctx_.dispatch.ebon_mode = false;
+        const ScopedValue crlf(append_crlf, false, true);
+        const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
         drucke(s.drawer_sequence);
     }
     if (s.drawer_serial) ladecom();
