@@ -5,13 +5,18 @@
 // the relay puts them; the receipt printer is bondrucker.txt.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/operations.h"
 #include "app/server.h"
+#include "core/win1252.h"
 #include "db/database.h"
 #include "printing/printer.h"
+#include "tests/printing/cups_pdf.h"
 #include "tests/support/fixture.h"
+#include "tests/support/read_back.h"
 #include "tools/dev_data.h"
 #include "tools/signhost/sign_service.h"
 #include "tools/signhost/signing_unit.h"
@@ -330,6 +335,38 @@ TEST_F(SigningLoop, StartWindowAndRest) {
     tick();
     EXPECT_FALSE(ops->service_results.timer_enabled());
     EXPECT_EQ(ops->service_results.poll_count(), 16);
+}
+
+// The receipt on a system printer whose profile asks for the QR code: the
+// code read off the printed page is the bill's twelve fiscal fields, and the
+// stand-in's --verify accepts it as genuine; one changed digit is not.
+TEST_F(SigningLoop, QrCodeOnTheSystemPrinterIsGenuine) {
+    if (!tltest::cups_pdf_queue_ready()) GTEST_SKIP() << "CUPS cannot run on this machine";
+    db.execute("update drucker set anschluss = 'PDF', qrcode = '1' where pcnummer = :pc and druckernr = :nr",
+               {{"pc", pc}, {"nr", server->settings().receipt_printer_number}});
+    db.commit();
+    send({"D;12;2;11;3", "D;12;1;40;3", "R;12;4711;0;3;0"});
+    const long long receipt_no = db.query_first("select max(belegnr) b from beleg")->integer("b");
+    serve();
+    tick();
+    ops->printer.document_name = "tablinkerfiscal" + std::to_string(::getpid());
+    send({});
+    const auto pdf = tltest::wait_for_pdf(ops->printer.document_name);
+    ASSERT_FALSE(pdf.empty());
+    const std::string decoded = tltest::decode_qr_codes(pdf, dir.path());
+    EXPECT_EQ(decoded, tl::fiscal_qr_content(tl::read_fiscal_data(db, receipt_no, 0)));
+    EXPECT_EQ(std::count(decoded.begin(), decoded.end(), ';'), 11);
+
+    const auto verify = [&](const std::string& content) {
+        return tltest::run("cd '" + dir.path().string() + "' && '" SIGNHOST_BINARY "' --verify '" + content + "'; echo rc=$?");
+    };
+    EXPECT_EQ(verify(decoded), tl::win1252_to_utf8("Signatur gültig\nrc=0\n"));
+    std::string changed = decoded;
+    const auto amount = changed.find(";Beleg^15.10_");
+    ASSERT_NE(amount, std::string::npos) << decoded;
+    changed[amount + 8] = '6';  // 16.10
+    EXPECT_EQ(verify(changed), tl::win1252_to_utf8("Signatur ungültig\nrc=1\n"));
+    std::filesystem::remove(pdf);
 }
 
 }  // namespace
