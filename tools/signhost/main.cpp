@@ -2,7 +2,10 @@
 // store server starts it in its working directory (with no arguments) when
 // the signing unit is active; it then signs the work of table `job` as
 // sign_service.h describes, until it is stopped or its database file is
-// gone. Files of the working directory: signhost.key (the unit's key pair,
+// gone, or once the store server that started it has ended (its instance
+// lock tablinker.lock, in $XDG_RUNTIME_DIR or the temporary directory, is
+// no longer held for a few seconds; a service started by hand without a
+// server keeps running). Files of the working directory: signhost.key (the unit's key pair,
 // created on first start), signhost.state (transaction number and signature
 // counter), signhost.conf (optional key=value lines: delay_ms, error,
 // silent), tablinker.conf (db.password).
@@ -15,11 +18,15 @@
 // in field 12 must be the unit's (--key, else the key of signhost.key in
 // the working directory). Exit code 0 when genuine, 1 when not, 2 when the
 // content is no fiscal QR content.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -61,6 +68,29 @@ int verify(const std::string& content, std::string key) {
     }
     say("Signatur gültig");
     return 0;
+}
+
+fs::path instance_lock_path() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (runtime && *runtime && fs::is_directory(runtime, ec)) return fs::path(runtime) / "tablinker.lock";
+    return fs::temp_directory_path() / "tablinker.lock";
+}
+
+// Whether a process holds an flock on the file, read from /proc/locks
+// ("1: FLOCK  ADVISORY  WRITE 4711 08:01:393219 0 EOF") without touching
+// the lock, so a server starting just now never finds it taken.
+bool lock_held(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    char id[64];
+    std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+        if (line.find("FLOCK") != std::string::npos && line.find(id) != std::string::npos) return true;
+    return false;
 }
 
 bool local_file_gone(const std::string& name) {
@@ -112,11 +142,18 @@ int main(int argc, char** argv) {
         db.open();
         signhost::SignService service(db, unit, "signhost.state", options);
         service.publish_identity();
+        const fs::path lock = instance_lock_path();
+        bool server_seen = false;
+        int rounds_without_server = 0;
         while (!stop_requested) {
             service.run_once(now_ms());
             if (once) break;
             for (int i = 0; i < 4 && !stop_requested; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (local_file_gone(db_name)) break;
+            const bool server = lock_held(lock);
+            server_seen = server_seen || server;
+            rounds_without_server = server ? 0 : rounds_without_server + 1;
+            if (server_seen && rounds_without_server >= 25) break;  // 5 seconds
         }
         db.close();
     } catch (const std::exception& e) {
