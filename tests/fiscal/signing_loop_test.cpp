@@ -254,16 +254,18 @@ TEST_F(SigningLoop, PollingFollowsEveryOutstandingBill) {
     send({"D;12;1;11;3", "R;12;4711;0;3;0"});
     const long long first = bill_job();
     tick(8);
-    send({"D;10;1;11;3", "R;10;4711;0;3;0"});
+    send({"D;10;1;11;3", "R;10;4712;0;3;0"});
     const long long second = bill_job();
     answer(first, pc, 1, db.query_first("select belegnr from job where jobid = :j", {{"j", first}})->text("belegnr"), "5");
     tick();
-    EXPECT_EQ(print_orders().size(), 1u);
+    ASSERT_EQ(print_orders().size(), 1u);
+    EXPECT_TRUE(print_orders()[0].ends_with(";4711;;")) << "the e-receipt key of its own bill, not of the last one settled";
     EXPECT_TRUE(ops->service_results.timer_enabled()) << "the second bill still waits";
     tick(10);
     answer(second, pc, 1, db.query_first("select belegnr from job where jobid = :j", {{"j", second}})->text("belegnr"), "0");
     tick();
-    EXPECT_EQ(print_orders().size(), 2u);
+    ASSERT_EQ(print_orders().size(), 2u);
+    EXPECT_TRUE(print_orders()[1].ends_with(";4712;;"));
     EXPECT_EQ(ops->service_results.outstanding(), 0u);
     // Then the poll ends 15 ticks after the last request, as without fiscal waiting.
     tick(5);
