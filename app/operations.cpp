@@ -18,6 +18,7 @@ Operations::Operations(Server& s)
       settlement(ctx, tables, booking, printer, kitchen, receipt),
       dispatcher(ctx, tables, booking),
       queue(ctx, tables, booking, dispatcher),
+      service_results(ctx),
       terminal_link(ctx, terminal_state),
       card(ctx, terminal_state, terminal_link),
       terminal_bill(ctx, terminal_state) {
@@ -33,6 +34,9 @@ Operations::Operations(Server& s)
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
     receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    service_results.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    settlement.start_result_polling = [this] { service_results.start_polling(); };
+    server.service_result_poll = [this] { service_results.poll(); };
     booking.on_second_text_line = [this](const std::string&) { printer.print_mehrzeil(ctx.till.article_no); };
     server.show_display_idle = [this] {
         printer.kundis(ctx.settings.display_idle_line_1, 1);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/server.h"
+#include "fiscal/service_results.h"
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
@@ -50,6 +51,7 @@ public:
     Settlement settlement;
     Dispatcher dispatcher;
     JobQueue queue;
+    ServiceResults service_results;
     // The card terminal: its link state (what the window TForm41 shows),
     // the link, the payment flow and the bill on its printer.
     TerminalState terminal_state;

@@ -21,6 +21,9 @@ done
 bash scripts/build.sh
 ./build/tools/make_demo demo $fresh
 cd demo
+# The server starts the signing-service stand-in signhost from the working
+# directory or from PATH.
+export PATH="$PWD/../build/tools:$PATH"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
   echo "run-demo: no display, running headless; the trace goes to this terminal (Ctrl+C ends)."
@@ -33,6 +36,9 @@ server=$!
 trap 'kill -TERM $server 2>/dev/null; wait $server' INT TERM
 sleep 3
 ../build/tools/tablet korvex.fdb --file ../tools/demo_evening.txt --pause 700 --wait 120
+# The last bills print once their signatures are back (signhost answers,
+# the service-result poll queues the print order, the job queue prints).
+sleep 5
 for f in bar.txt kueche.txt bondrucker.txt; do
   [ -f "$f" ] || continue
   echo "===== demo/$f ====="
