@@ -167,9 +167,11 @@ void TerminalWindow::refresh() {
 }
 
 void install_terminal_window(Operations& ops) {
-    ops.tables.on_terminal_window = [&ops] {
-        static TerminalWindow* window = nullptr;
-        if (!window) window = new TerminalWindow(ops);
+    // The window belongs to the hook, so it goes with the operations.
+    auto window = std::make_shared<std::unique_ptr<TerminalWindow>>();
+    ops.tables.on_terminal_window = [&ops, holder = window] {
+        auto& window = *holder;
+        if (!window) window = std::make_unique<TerminalWindow>(ops);
         ops.terminal_state.created = true;
         window->refresh();
         window->show();
