@@ -45,7 +45,7 @@ void show_lines(QListWidget* list, const Lines& lines) {
 TerminalWindow::TerminalWindow(Operations& ops) : QWidget(nullptr), ops_(ops), ui_(std::make_unique<Ui>()) {
     setObjectName("TForm41");
     setWindowTitle("EC_Cash Testprogramm Version 20.20.12");
-    TerminalState& s = ops_.terminal_state;
+    TerminalState& s = ops_.ctx.terminal;
     TerminalLink& link = ops_.terminal_link;
 
     auto* grid = new QGridLayout;
@@ -154,7 +154,7 @@ TerminalWindow::TerminalWindow(Operations& ops) : QWidget(nullptr), ops_(ops), u
 TerminalWindow::~TerminalWindow() = default;
 
 void TerminalWindow::refresh() {
-    const TerminalState& s = ops_.terminal_state;
+    const TerminalState& s = ops_.ctx.terminal;
     for (const auto& f : ui_->fields)
         if (!f.edit->hasFocus()) f.edit->setText(to_qt(s.*(f.member)));
     ui_->check1->setChecked(s.CheckBox1);
@@ -172,7 +172,7 @@ void install_terminal_window(Operations& ops) {
     ops.tables.on_terminal_window = [&ops, holder = window] {
         auto& window = *holder;
         if (!window) window = std::make_unique<TerminalWindow>(ops);
-        ops.terminal_state.created = true;
+        ops.ctx.terminal.created = true;
         window->refresh();
         window->show();
         window->raise();

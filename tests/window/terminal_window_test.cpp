@@ -25,8 +25,8 @@ QWidget* terminal_window() {
 TEST_F(WindowTest, DInTheWaiterFieldShowsTheCardTerminalWindow) {
     tl::install_terminal_window(*ops);
     ASSERT_EQ(terminal_window(), nullptr) << "created on first use";
-    ops->terminal_state.Edit5 = "06";
-    ops->terminal_state.druckpuffer = {"Summe EUR :   28,00"};
+    ops->ctx.terminal.Edit5 = "06";
+    ops->ctx.terminal.druckpuffer = {"Summe EUR :   28,00"};
     type("D");
     key(Qt::Key_Return);
     settle();
@@ -64,7 +64,7 @@ TEST_F(WindowTest, DInTheWaiterFieldShowsTheCardTerminalWindow) {
     amount->setFocus();
     amount->selectAll();
     QTest::keyClicks(amount, "12,34");
-    EXPECT_EQ(ops->terminal_state.Edit3, "12,34");
+    EXPECT_EQ(ops->ctx.terminal.Edit3, "12,34");
 }
 
 }  // namespace
