@@ -19,9 +19,9 @@ Operations::Operations(Server& s)
       dispatcher(ctx, tables, booking),
       queue(ctx, tables, booking, dispatcher),
       service_results(ctx),
-      terminal_link(ctx, terminal_state),
-      card(ctx, terminal_state, terminal_link),
-      terminal_bill(ctx, terminal_state) {
+      terminal_link(ctx, ctx.terminal),
+      card(ctx, ctx.terminal, terminal_link),
+      terminal_bill(ctx, ctx.terminal) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
     register_terminal_commands(dispatcher, ctx, card, receipt);

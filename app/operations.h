@@ -52,9 +52,8 @@ public:
     Dispatcher dispatcher;
     JobQueue queue;
     ServiceResults service_results;
-    // The card terminal: its link state (what the window TForm41 shows),
-    // the link, the payment flow and the bill on its printer.
-    TerminalState terminal_state;
+    // The card terminal: the link over the link state `ctx.terminal` (what
+    // the window TForm41 shows), the payment flow and the bill on its printer.
     TerminalLink terminal_link;
     CardPayment card;
     TerminalBill terminal_bill;

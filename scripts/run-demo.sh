@@ -7,6 +7,9 @@
 #               through the tablet tool: orders, kitchen tickets, bills paid in
 #               cash and by card, tips; the tickets and receipts land in
 #               demo/kueche.txt, demo/bar.txt and demo/bondrucker.txt
+# The card-terminal simulator (build/tools/zvt_terminal) runs beside the
+# server on 127.0.0.1:20007, where the demo station file points; what it
+# receives, sends and prints goes to demo/ec_simulator.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fresh=""
@@ -24,12 +27,16 @@ cd demo
 # The server starts the signing-service stand-in signhost from the working
 # directory or from PATH.
 export PATH="$PWD/../build/tools:$PATH"
+../build/tools/zvt_terminal --port 20007 > ec_simulator.txt 2>&1 &
+terminal=$!
+trap 'kill -TERM $terminal 2>/dev/null' EXIT
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
   echo "run-demo: no display, running headless; the trace goes to this terminal (Ctrl+C ends)."
 fi
 if [ -z "$evening" ]; then
-  exec ../build/app/tablinker
+  ../build/app/tablinker
+  exit $?
 fi
 ../build/app/tablinker &
 server=$!
@@ -44,5 +51,7 @@ for f in bar.txt kueche.txt bondrucker.txt; do
   echo "===== demo/$f ====="
   iconv -f CP437 -t UTF-8 "$f" | tr -d '\r'
 done
+echo "===== the card terminal's printer (demo/ec_simulator.txt) ====="
+grep -a '^EC-Simulator Druck ' ec_simulator.txt | sed 's/^EC-Simulator Druck //' | iconv -f CP1252 -t UTF-8 || true
 echo "run-demo: the evening is over; the server keeps running (Ctrl+C ends it)."
 wait $server

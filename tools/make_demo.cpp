@@ -17,6 +17,9 @@
 
 namespace fs = std::filesystem;
 
+// The port run-demo.sh starts the card-terminal simulator on.
+constexpr int kDemoTerminalPort = 20007;
+
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
             database.commit();
             std::printf("make_demo: database %s created\n", dbfile.c_str());
         }
-        tl::devdata::write_demo_station_files(dir.string());
+        tl::devdata::write_demo_station_files(dir.string(), kDemoTerminalPort);
         std::printf("make_demo: demo working directory %s ready\n", dir.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo: %s\n", e.what());
