@@ -13,6 +13,7 @@ Operations::Operations(Server& s)
       printer(ctx),
       kitchen(ctx, printer),
       receipt(ctx, printer),
+      ebon(ctx),
       settlement(ctx, tables, booking, printer, kitchen, receipt),
       dispatcher(ctx, tables, booking),
       queue(ctx, tables, booking, dispatcher) {
@@ -26,10 +27,14 @@ Operations::Operations(Server& s)
         printer.kundis(ctx.settings.display_idle_line_1, 1);
         printer.kundis(ctx.settings.display_idle_line_2, 2);
     };
+    printer.ebon_page_line = [this](const std::string& line) { ebon.drucke(line); };
+    receipt.finish_ebon = [this] { ebon.finish(); };
     server.job_queue_poll = [this] {
         queue.trace_messages = server.trace_switch;
         queue.log_messages = server.logfile_switch;
         queue.poll();
+        // Uploads that came back: their trace lines and hand-shake rows.
+        ebon.poll();
     };
 }
 
