@@ -25,12 +25,27 @@ struct ReceiptViewRow {
     long long splittnr = 0;
 };
 
+// One row of the table list (page "Tische").
+struct TableListRow {
+    long long tischnr = 0;
+    std::string status;
+    double summe = 0;
+    std::string text;
+    long long kellnernr = 0;
+    std::string reserv;  // "hh:mm" of the next reservation today, or empty
+    std::string gastname;
+    double rabatt = 0;
+};
+
 struct ConsoleFields {
     std::string Edit1;          // article number
     std::string Edit2;          // unit price
     std::string Edit3;          // sum of the selected receipt
     std::string Edit4;          // receipt number (console)
     std::string Edit5;          // position text
+    std::string Edit6;          // "Tisch wechseln nach": table moved away from
+    std::string Edit7;          // "Tisch wechseln nach": free target table
+    std::string Edit8;          // "Tisch tauschen mit": own table
     std::string Edit9 = "1";    // quantity
     std::string Edit14;         // waiter number
     std::string Edit15;         // password
@@ -38,6 +53,13 @@ struct ConsoleFields {
     std::string Edit17;         // number of listed positions
     std::string Edit18;         // receipt number (receipt view)
     std::string Edit19;         // sum of the listed positions
+    std::string Edit20;         // "Tisch tauschen mit": other table
+    std::string Edit21;         // waiter who receives the selected table
+    std::string Edit22;         // waiter who receives all own tables
+    std::string Edit23 = "1";   // split tab: quantity to move
+    std::string Edit24;         // split tab: target table of "umbuchen an Tisch -->"
+    std::string Edit25;         // guests: room
+    std::string Edit32;         // guests: name
 
     bool table_entry_visible = false;
     bool booking_panel_visible = false;
@@ -49,6 +71,7 @@ struct ConsoleFields {
 
     std::vector<ReceiptViewRow> receipt_view;
     int receipt_view_current = 0;  // highlighted row; -1 = none
+    std::vector<TableListRow> table_view;  // the list last loaded for the table page
 };
 
 }  // namespace tl

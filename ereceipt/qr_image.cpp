@@ -1,9 +1,9 @@
 #include "ereceipt/qr_image.h"
 
-#include <qrcodegen/qrcodegen.hpp>
-
 #include <QImage>
 #include <QString>
+
+#include "fiscal/qr_symbol.h"
 
 namespace tl {
 
@@ -14,20 +14,17 @@ constexpr int kQuietZone = 4;  // modules
 }  // namespace
 
 QImage ebon_qr_image(const std::string& text) {
-    std::optional<qrcodegen::QrCode> symbol;
-    try {
-        symbol = qrcodegen::QrCode::encodeText(text.c_str(), qrcodegen::QrCode::Ecc::LOW);
-    } catch (const qrcodegen::data_too_long&) {
-        return {};
-    }
-    const int modules = symbol->getSize() + 2 * kQuietZone;
+    const auto symbol = make_qr_symbol(text);
+    if (!symbol) return {};
+    const int modules = symbol->size + 2 * kQuietZone;
     QImage image(kEbonQrPixels, kEbonQrPixels, QImage::Format_Grayscale8);
     for (int y = 0; y < kEbonQrPixels; ++y) {
         uchar* row = image.scanLine(y);
         const int my = y * modules / kEbonQrPixels - kQuietZone;
         for (int x = 0; x < kEbonQrPixels; ++x) {
             const int mx = x * modules / kEbonQrPixels - kQuietZone;
-            row[x] = symbol->getModule(mx, my) ? 0 : 255;  // outside the symbol: light
+            const bool inside = mx >= 0 && my >= 0 && mx < symbol->size && my < symbol->size;
+            row[x] = inside && symbol->dark(mx, my) ? 0 : 255;
         }
     }
     return image;

@@ -1,8 +1,7 @@
-// The QR image of an e-receipt: a QR symbol holding the web address of the
-// PDF (version chosen by the content, error correction L raised while the
-// version has room), with the quiet zone of four modules that readers need,
-// stretched into a square of 150 x 150 pixels and saved as a real JPEG, so
-// that every phone and browser shows it.
+// The QR image of an e-receipt: the till's QR symbol (fiscal/qr_symbol.h)
+// holding the web address of the PDF, with the quiet zone of four modules
+// that readers need, stretched into a square of 150 x 150 pixels and saved
+// as a real JPEG, so that every phone and browser shows it.
 #pragma once
 
 #include <filesystem>

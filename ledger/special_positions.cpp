@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "db/database.h"
+#include "fiscal/signing_requests.h"
 #include "ledger/position_row.h"
 
 namespace tl {
@@ -65,18 +66,7 @@ void SpecialPositions::create_order_row(long long receipt_no, long long order_no
     }
     auto tse = db.query_first("select tse_aktiv from tse");
     ctx_.settings.tse_active = tse && tse->text("tse_aktiv") == "1";
-    if (ctx_.settings.tse_active) {
-        const long long jobid = db.generator("jobid");
-        ctx_.dispatch.current_jobid = jobid;
-        db.execute("insert into job (jobid, tasknr, belegnr, splittnr, bestellnr, pcnr) values (:jobid, :tasknr, "
-                   ":belegnr, :splittnr, :bestellnr, :pcnr)",
-                   {{"jobid", jobid},
-                    {"tasknr", 5},
-                    {"belegnr", receipt_no},
-                    {"splittnr", 0},
-                    {"bestellnr", order_no},
-                    {"pcnr", ctx_.settings.pc_number}});
-    }
+    if (ctx_.settings.tse_active) request_signing(ctx_, {SigningTask::order, receipt_no, 0, order_no});
     db.commit();
 }
 

@@ -17,17 +17,6 @@
 
 namespace tl {
 
-struct TableListRow {
-    long long tischnr = 0;
-    std::string status;
-    double summe = 0;
-    std::string text;
-    long long kellnernr = 0;
-    std::string reserv;  // "hh:mm" of the next reservation today, or empty
-    std::string gastname;
-    double rabatt = 0;
-};
-
 enum class TableList { own, occupied, free, all };
 
 // What the console shows of the table row selected last.
@@ -80,7 +69,7 @@ public:
     bool require_table();
     // True when a table is selected and the last selection was accepted; a
     // refused or failed selection blocks booking until the next one succeeds.
-    bool selection_ok() const { return ctx_.till.table_selected && selection_ok_; }
+    bool selection_ok() const { return ctx_.till.table_selected && ctx_.till.selection_accepted; }
     // "anzeigen" of the main area and F11: the table page with the own tables.
     void show_tables();
     // F12: the kitchen-comment page, for a selected table only.
@@ -90,7 +79,7 @@ public:
     // Double click on a row of the table list.
     void table_double_click(long long tischnr);
     // The list last loaded for the table page.
-    const std::vector<TableListRow>& shown_tables() const { return shown_tables_; }
+    const std::vector<TableListRow>& shown_tables() const { return ctx_.fields.table_view; }
     // The row of the table selected last (empty before the first selection).
     const std::optional<TableRecord>& current_table() const { return current_table_; }
     // Reads the selected table (`table_no` in the station's group); empty
@@ -107,9 +96,7 @@ private:
 
     Context& ctx_;
     SpecialPositions special_;
-    bool selection_ok_ = false;
     std::optional<TableRecord> current_table_;
-    std::vector<TableListRow> shown_tables_;
 };
 
 }  // namespace tl

@@ -17,8 +17,13 @@ packages=(
   cups printer-driver-cups-pdf poppler-utils
   # QR symbols, SFTP, keystroke typer
   libqrcodegencpp-dev libssh-dev libx11-dev libxtst-dev
+  # a virtual X server for the keystroke typer's tests
+  xvfb
+  # the signing-service stand-in (brainpoolP384r1 signatures) and reading
+  # printed QR codes back in the tests
+  libssl-dev zbar-tools
   # e-receipt tests: an SFTP server on loopback, reading QR images back
-  openssh-server zbar-tools
+  openssh-server
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
