@@ -6,7 +6,9 @@
 #   --evening   once the server runs, play the demo evening (tools/demo_evening.txt)
 #               through the tablet tool: orders, kitchen tickets, bills paid in
 #               cash and by card, tips; the tickets and receipts land in
-#               demo/kueche.txt, demo/bar.txt and demo/bondrucker.txt
+#               demo/kueche.txt, demo/bar.txt and demo/bondrucker.txt, the
+#               e-receipt of table 11 in demo/ebon/ (uploaded when demo/tablinker.conf
+#               names an SFTP account with the ebon.* keys)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fresh=""
@@ -38,5 +40,9 @@ for f in bar.txt kueche.txt bondrucker.txt; do
   echo "===== demo/$f ====="
   iconv -f CP437 -t UTF-8 "$f" | tr -d '\r'
 done
+if [ -f ebon/re.pdf ]; then
+  echo "===== demo/ebon/re.pdf (the e-receipt of table 11) ====="
+  pdftotext -layout ebon/re.pdf - | sed -e '/^[[:space:]]*$/d'
+fi
 echo "run-demo: the evening is over; the server keeps running (Ctrl+C ends it)."
 wait $server
