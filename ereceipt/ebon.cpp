@@ -83,6 +83,10 @@ void Ebon::finish() {
                      "), E-Bon bleibt in ebon/re.pdf");
         return;
     }
+    if (endpoint().host.empty()) {
+        ctx_.meldung("E-Bon: kein SFTP-Server (ebon.sftp_host in tablinker.conf), E-Bon bleibt in ebon/re.pdf");
+        return;
+    }
     const auto base = web_base();
     if (!base) {
         ctx_.meldung("E-Bon: keine Web-Adresse (ebon.web_base in tablinker.conf), E-Bon bleibt in ebon/re.pdf");
@@ -91,10 +95,6 @@ void Ebon::finish() {
     const EbonNames names = ebon_names(d.ebon_key, till.bill_receipt_no, till.bill_split_no, *base);
     if (!save_ebon_qr(names.web_address, ctx_.workdir / "ebon" / "qr.jpg")) {
         ctx_.meldung("E-Bon: ebon/qr.jpg nicht geschrieben");
-        return;
-    }
-    if (endpoint().host.empty()) {
-        ctx_.meldung("E-Bon: kein SFTP-Server (ebon.sftp_host in tablinker.conf), E-Bon bleibt in ebon/re.pdf");
         return;
     }
 

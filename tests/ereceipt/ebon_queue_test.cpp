@@ -66,13 +66,13 @@ TEST_F(EbonQueueTest, SettleMessageWithTheSwitchUploadsTheReceiptAndMarksTheHand
     post({"D;12;2;11;3", "D;12;1;40;3", "B;12;;;3"});
     tick();
     const long long beleg = open_receipt(12);
-    take_printed_lines(dir / "bondrucker.txt");
+    take_printed_lines(dir / "bon.txt");
     post({"R;12;7;B;3;1"});
     tick();
     EXPECT_EQ(status(), "-");
     settle();
 
-    EXPECT_TRUE(printed_lines(dir / "bondrucker.txt").empty()) << "no paper for an e-receipt";
+    EXPECT_TRUE(printed_lines(dir / "bon.txt").empty()) << "no paper for an e-receipt";
     const tl::EbonNames names = tl::ebon_names(7, beleg, 0, "https://bon.gasthaus-linde.de/");
     const fs::path pdf = sftp.home() / "ebon" / "7" / names.pdf_name;
     const fs::path jpg = sftp.home() / "ebon" / "7" / names.image_name;
@@ -127,6 +127,31 @@ TEST_F(EbonQueueTest, TabletJobsAreBookedWhileAnUploadWaitsOnAServerThatNeverAns
         << ::testing::PrintToString(trace);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "E-Bon fertig"), 0);
     EXPECT_EQ(status(), "-");
+}
+
+// A hand-shake row whose key is no number: the receipt still becomes a PDF
+// in ebon/, nothing is uploaded, and the trace says why.
+TEST_F(EbonQueueTest, HandShakeKeyWithLettersKeepsThePdfAndSaysWhy) {
+    post({"D;12;1;11;3", "B;12;;;3"});
+    tick();
+    const long long beleg = open_receipt(12);
+    post({"R;12;7;B;3;0"});
+    tick();
+    const auto paper = take_printed_lines(dir / "bon.txt");
+    ASSERT_FALSE(paper.empty());
+    relay.execute("update ebonready set lizenznr = '7a', ebonon = '1' where lizenznr = '7'");
+    relay.commit();
+    take_trace();
+    post({"C;12;" + std::to_string(beleg) + ";0;3;7"});
+    tick();
+    settle();
+    const Lines trace = take_trace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "E-Bon: kein gültiger E-Bon-Schlüssel (0), E-Bon bleibt in ebon/re.pdf"),
+              trace.end())
+        << ::testing::PrintToString(trace);
+    EXPECT_NE(run("pdftotext '" + (dir / "ebon" / "re.pdf").string() + "' -").find("Pils 0,5l"), std::string::npos);
+    EXPECT_TRUE(printed_lines(dir / "bon.txt").empty());
+    EXPECT_TRUE(fs::is_empty(sftp.home() / "ebon" / "7"));
 }
 
 }  // namespace
