@@ -112,8 +112,12 @@ void Ebon::finish() {
                      " nicht geschrieben: " + ec.message());
         return;
     }
+    // The same receipt made again replaces its files; an upload of the
+    // earlier ones still running counts for it as well.
     Entry& entry = pending_[names.base];
+    const int in_flight = entry.in_flight;
     entry = Entry{names};
+    entry.in_flight = in_flight;
     queue_upload(entry);
 }
 
@@ -122,7 +126,7 @@ void Ebon::queue_upload(Entry& entry) {
     Job job{entry.names.base, endpoint(),
             {{own / entry.names.pdf_name, entry.names.remote_folder + entry.names.pdf_name},
              {own / entry.names.image_name, entry.names.remote_folder + entry.names.image_name}}};
-    entry.queued = true;
+    ++entry.in_flight;
     ++entry.attempts;
     {
         std::lock_guard lock(mutex_);
@@ -153,6 +157,10 @@ bool Ebon::idle() const {
 }
 
 void Ebon::poll() {
+    // A console operation holds its unit of work open (a dialog is up): the
+    // hand-shake row waits, as the job queue does, rather than joining a
+    // unit that may still be undone.
+    if (ctx_.db.in_unit_of_work()) return;
     if (!scanned_) find_left_over();
     for (;;) {
         std::optional<Done> done;
@@ -166,7 +174,7 @@ void Ebon::poll() {
     }
     const long long now = now_seconds();
     for (auto& [base, entry] : pending_)
-        if (!entry.queued && !entry.given_up && entry.next_try <= now) queue_upload(entry);
+        if (entry.in_flight == 0 && !entry.given_up && entry.next_try <= now) queue_upload(entry);
 }
 
 void Ebon::collect(const Done& done) {
@@ -174,7 +182,9 @@ void Ebon::collect(const Done& done) {
     auto it = pending_.find(done.base);
     if (it == pending_.end()) return;
     Entry& entry = it->second;
-    entry.queued = false;
+    // The receipt made again while this upload was out: the upload of its
+    // newer files decides.
+    if (--entry.in_flight > 0) return;
     if (done.result.uploaded) {
         mark_done(entry);
         return;

@@ -68,7 +68,7 @@ private:
     struct Entry {
         EbonNames names;
         int attempts = 0;
-        bool queued = false;
+        int in_flight = 0;  // uploads queued or running
         bool given_up = false;
         long long next_try = 0;  // seconds, as now_seconds()
     };

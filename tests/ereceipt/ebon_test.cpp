@@ -262,6 +262,35 @@ TEST_F(EbonTest, LateUploadDoesNotMarkTheNextReceiptOfTheRow) {
     EXPECT_EQ(status(), "-");
 }
 
+// While a console operation holds its unit of work open, the finished
+// upload waits: '+' is not written into a unit that may still be undone.
+TEST_F(EbonTest, FinishedUploadWaitsForAnOpenConsoleUnit) {
+    receipt(7, 1234);
+    {
+        db::UnitOfWork console(db);
+        settle();
+        EXPECT_FALSE(contains(take_trace(), "E-Bon fertig"));
+        console.rollback();
+    }
+    ebon->poll();
+    EXPECT_EQ(take_trace().back(), "E-Bon fertig");
+    EXPECT_EQ(status(), "+");
+}
+
+// The same receipt made again while its first upload is still out: one
+// hand-shake, the files of the second making on the server.
+TEST_F(EbonTest, SameReceiptMadeAgainWhileItsUploadIsOut) {
+    receipt(7, 1234, {"Erster Druck"});
+    receipt(7, 1234, {"Zweiter Druck"});
+    settle();
+    settle();
+    const Lines trace = take_trace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "E-Bon fertig"), 1) << ::testing::PrintToString(trace);
+    EXPECT_EQ(status(), "+");
+    EXPECT_NE(run("pdftotext '" + remote("Ny0xMjM0LTA=.pdf").string() + "' -").find("Zweiter Druck"), std::string::npos);
+    EXPECT_EQ(ebon->pending(), 0u);
+}
+
 TEST_F(EbonTest, BadSettingsAndFailuresGiveAClearTraceLineAndLeaveTheRowOpen) {
     struct Case {
         std::string what;
