@@ -1,5 +1,7 @@
 #include "ereceipt/ebon.h"
 
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -144,8 +146,19 @@ void Ebon::run_uploads() {
         jobs_.pop_front();
         ++running_;
         lock.unlock();
-        SftpResult result = upload_files(job.endpoint, job.files);
+        SftpResult result = upload_files(job.endpoint, job.files, [this](int socket) {
+            std::lock_guard guard(mutex_);
+            call_socket_ = socket;
+            call_started_ = std::chrono::steady_clock::now();
+        });
         lock.lock();
+        if (cut_) {
+            // Said before the library's text of the call that was cut.
+            const auto at = result.trace.empty() ? result.trace.end() : result.trace.end() - 1;
+            result.trace.insert(at, "E-Bon: SFTP-Server antwortet seit " + std::to_string(kSftpIdleTimeoutSeconds) +
+                                        " s nicht, Verbindung getrennt");
+            cut_ = false;
+        }
         --running_;
         done_.push_back({job.base, std::move(result)});
     }
@@ -156,7 +169,17 @@ bool Ebon::idle() const {
     return jobs_.empty() && running_ == 0;
 }
 
+void Ebon::watch() {
+    std::lock_guard lock(mutex_);
+    if (call_socket_ < 0) return;
+    if (std::chrono::steady_clock::now() - call_started_ <= std::chrono::seconds(kSftpIdleTimeoutSeconds)) return;
+    ::shutdown(call_socket_, SHUT_RDWR);
+    call_socket_ = -1;
+    cut_ = true;
+}
+
 void Ebon::poll() {
+    watch();
     // A console operation holds its unit of work open (a dialog is up): the
     // hand-shake row waits, as the job queue does, rather than joining a
     // unit that may still be undone.

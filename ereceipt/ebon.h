@@ -15,12 +15,15 @@
 //                in ebon/<key>/ and are tried again after a restart.
 // The upload thread only uploads and collects trace lines; poll() on the
 // server's thread shows them, writes the hand-shake row and decides the next
-// state, in the order the uploads finished.
+// state, in the order the uploads finished. A call that waits on a silent
+// server longer than the idle time-out is cut by watch() on the server's
+// thread (libssh bounds only the connection itself).
 //
 // E-receipts found in ebon/<key>/ at the first poll() (a restart with
 // uploads outstanding) are waiting entries.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -55,6 +58,10 @@ public:
     // On the server's thread, every second: shows the finished uploads,
     // marks their hand-shake rows, starts the retries that are due.
     void poll();
+
+    // Cuts the connection of an upload whose current call has waited on the
+    // server longer than the idle time-out (poll() does this first).
+    void watch();
 
     // No upload queued or running; what has come back waits for poll().
     bool idle() const;
@@ -104,6 +111,9 @@ private:
     std::deque<Job> jobs_;
     std::deque<Done> done_;
     int running_ = 0;  // jobs taken by the thread and not yet in done_
+    int call_socket_ = -1;  // socket of the upload's current call, -1 between
+    std::chrono::steady_clock::time_point call_started_;
+    bool cut_ = false;  // watch() cut the running upload
     bool stop_ = false;
     std::thread thread_;
 };

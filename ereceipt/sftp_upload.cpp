@@ -74,13 +74,32 @@ bool host_key_accepted(ssh_session s, const SftpEndpoint& e, SftpResult& result)
     }
 }
 
+// Tells the watch about each call; the socket is withdrawn before it closes.
+class CallWatch {
+public:
+    CallWatch(const SftpCallWatch& watch, int socket) : watch_(watch), socket_(socket) {}
+    ~CallWatch() {
+        if (watch_) watch_(-1);
+    }
+    CallWatch(const CallWatch&) = delete;
+    CallWatch& operator=(const CallWatch&) = delete;
+    void call() const {
+        if (watch_) watch_(socket_);
+    }
+
+private:
+    const SftpCallWatch& watch_;
+    int socket_;
+};
+
 // One file: open write-only with create and truncate, write, close.
-bool upload_file(ssh_session s, sftp_session sftp, const SftpFile& file, SftpResult& result) {
+bool upload_file(ssh_session s, sftp_session sftp, const SftpFile& file, const CallWatch& watch, SftpResult& result) {
     std::ifstream in(file.local, std::ios::binary);
     if (!in) {
         result.trace.push_back("E-Bon-Datei " + file.local.filename().string() + " nicht lesbar");
         return false;
     }
+    watch.call();
     sftp_file remote = sftp_open(sftp, file.remote.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!remote) {
         result.trace.push_back(library_error(s));
@@ -91,6 +110,7 @@ bool upload_file(ssh_session s, sftp_session sftp, const SftpFile& file, SftpRes
     while (written && in) {
         in.read(buf, sizeof buf);
         const std::streamsize n = in.gcount();
+        watch.call();
         if (n > 0) written = sftp_write(remote, buf, static_cast<std::size_t>(n)) == n;
     }
     if (!written || in.bad()) {
@@ -99,6 +119,7 @@ bool upload_file(ssh_session s, sftp_session sftp, const SftpFile& file, SftpRes
         sftp_close(remote);
         return false;
     }
+    watch.call();
     if (sftp_close(remote) != SSH_NO_ERROR) {
         result.trace.push_back(library_error(s));
         return false;
@@ -108,7 +129,7 @@ bool upload_file(ssh_session s, sftp_session sftp, const SftpFile& file, SftpRes
 
 }  // namespace
 
-SftpResult upload_files(const SftpEndpoint& e, const std::vector<SftpFile>& files) {
+SftpResult upload_files(const SftpEndpoint& e, const std::vector<SftpFile>& files, const SftpCallWatch& watch_calls) {
     SftpResult result;
     Session s(ssh_new());
     if (!s) {
@@ -132,18 +153,21 @@ SftpResult upload_files(const SftpEndpoint& e, const std::vector<SftpFile>& file
     }
     timeout = kSftpIdleTimeoutSeconds;
     ssh_options_set(s.get(), SSH_OPTIONS_TIMEOUT, &timeout);
+    const CallWatch watch(watch_calls, ssh_get_fd(s.get()));
     if (!host_key_accepted(s.get(), e, result)) return result;
+    watch.call();
     if (ssh_userauth_password(s.get(), nullptr, e.password.c_str()) != SSH_AUTH_SUCCESS) {
         result.trace.push_back("Fehler bei Login SFTP-Server");
         return result;
     }
+    watch.call();
     Sftp sftp(sftp_new(s.get()));
     if (!sftp || sftp_init(sftp.get()) != SSH_OK) {
         result.trace.push_back(library_error(s.get()));
         return result;
     }
     for (const auto& file : files)
-        if (!upload_file(s.get(), sftp.get(), file, result)) return result;
+        if (!upload_file(s.get(), sftp.get(), file, watch, result)) return result;
     result.uploaded = true;
     return result;
 }

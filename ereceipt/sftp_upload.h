@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,16 @@ struct SftpResult {
 inline constexpr long kSftpConnectTimeoutSeconds = 5;
 inline constexpr long kSftpIdleTimeoutSeconds = 10;
 
+// Told with the connection's socket before each call that waits on the
+// server after the connection is up, and with -1 before the socket is
+// closed. libssh bounds the connection by its time-out but lets an SFTP
+// call wait on a silent server for ever, so the caller cuts a call that has
+// waited longer than kSftpIdleTimeoutSeconds (shutdown of the socket); the
+// call then fails with the library's error text.
+using SftpCallWatch = std::function<void(int socket)>;
+
 // Uploads the files in order; stops at the first failure.
-SftpResult upload_files(const SftpEndpoint& endpoint, const std::vector<SftpFile>& files);
+SftpResult upload_files(const SftpEndpoint& endpoint, const std::vector<SftpFile>& files,
+                        const SftpCallWatch& watch = {});
 
 }  // namespace tl

@@ -357,5 +357,28 @@ TEST_F(EbonTest, HangingServerDoesNotHoldTheFinish) {
     EXPECT_EQ(status(), "-");
 }
 
+// The server goes silent in the middle of the conversation: the call that
+// waits is cut after the idle time-out by the server's poll, the upload
+// fails with the library's text and the receipt waits for its retry.
+TEST_F(EbonTest, ServerSilentInTheMiddleOfTheConversationIsCutAfterTheIdleTimeOut) {
+    ebon->retry_seconds = 3600;
+    server.silent_sftp();
+    ASSERT_TRUE(server.start());
+    receipt(7, 1234);
+    for (int i = 0; i < 4000 && !ebon->idle(); ++i) {
+        ebon->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ebon->idle()) << "the upload came back";
+    ebon->poll();
+    const Lines trace = take_trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[trace.size() - 2], "E-Bon: SFTP-Server antwortet seit 10 s nicht, Verbindung getrennt")
+        << ::testing::PrintToString(trace);
+    EXPECT_FALSE(contains(trace, "E-Bon fertig")) << ::testing::PrintToString(trace);
+    EXPECT_EQ(status(), "-");
+    EXPECT_EQ(ebon->pending(), 1u);
+}
+
 }  // namespace
 }  // namespace tltest

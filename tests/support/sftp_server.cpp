@@ -94,19 +94,6 @@ SftpServer::SftpServer() {
         << kUser << ":" << ::crypt(kPassword, "$6$tablinker$") << ":20000:0:99999:7:::\n";
     new_host_key();
     port_ = free_port();
-    std::ofstream(d / "sshd_config") << "Port " << port_ << "\n"
-                                     << "ListenAddress 127.0.0.1\n"
-                                     << "HostKey " << (d / "host_key").string() << "\n"
-                                     << "PidFile " << (d / "sshd.pid").string() << "\n"
-                                     << "UsePAM no\n"
-                                     << "PasswordAuthentication yes\n"
-                                     << "KbdInteractiveAuthentication no\n"
-                                     << "PubkeyAuthentication no\n"
-                                     << "PermitRootLogin no\n"
-                                     << "StrictModes no\n"
-                                     << "AllowUsers " << kUser << "\n"
-                                     << "Subsystem sftp internal-sftp\n"
-                                     << "LogLevel VERBOSE\n";
 }
 
 SftpServer::~SftpServer() { stop(); }
@@ -122,6 +109,19 @@ bool SftpServer::start() {
     if (!available()) return false;
     stop();
     const auto& d = dir_.path();
+    std::ofstream(d / "sshd_config") << "Port " << port_ << "\n"
+                                     << "ListenAddress 127.0.0.1\n"
+                                     << "HostKey " << (d / "host_key").string() << "\n"
+                                     << "PidFile " << (d / "sshd.pid").string() << "\n"
+                                     << "UsePAM no\n"
+                                     << "PasswordAuthentication yes\n"
+                                     << "KbdInteractiveAuthentication no\n"
+                                     << "PubkeyAuthentication no\n"
+                                     << "PermitRootLogin no\n"
+                                     << "StrictModes no\n"
+                                     << "AllowUsers " << kUser << "\n"
+                                     << "Subsystem sftp " << sftp_subsystem_ << "\n"
+                                     << "LogLevel VERBOSE\n";
     const std::string script = "mount --bind '" + (d / "passwd").string() + "' /etc/passwd && mount --bind '" +
                                (d / "shadow").string() + "' /etc/shadow && exec " + kSshd + " -D -e -f '" +
                                (d / "sshd_config").string() + "'";
@@ -156,6 +156,10 @@ void SftpServer::stop() {
     // their clients. New ones are refused from here on.
     for (int i = 0; i < 100 && accepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
+
+// The account's shell runs the command: cat swallows the requests while
+// descriptor 3 keeps the channel's output open, so no end of file comes.
+void SftpServer::silent_sftp() { sftp_subsystem_ = "exec cat 3>&1 >/dev/null"; }
 
 void SftpServer::make_folder(const std::string& relative) {
     std::filesystem::create_directories(home_ / relative);

@@ -41,6 +41,11 @@ public:
     // effect at the next start).
     void new_host_key();
 
+    // From the next start on, the server logs in as usual but its SFTP
+    // subsystem reads every request and never answers (a server that hangs
+    // in the middle of the conversation).
+    void silent_sftp();
+
     int port() const { return port_; }
     // The account's start directory; relative remote paths end up here.
     const std::filesystem::path& home() const { return home_; }
@@ -55,6 +60,7 @@ private:
     int port_ = 0;
     pid_t pid_ = -1;
     uid_t uid_ = 0;
+    std::string sftp_subsystem_ = "internal-sftp";
 };
 
 // A loopback port that accepts connections and never says a word (a server
