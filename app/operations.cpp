@@ -15,6 +15,7 @@ Operations::Operations(Server& s)
       printer(ctx),
       kitchen(ctx, printer),
       receipt(ctx, printer),
+      ebon(ctx),
       settlement(ctx, tables, booking, printer, kitchen, receipt),
       dispatcher(ctx, tables, booking),
       queue(ctx, tables, booking, dispatcher),
@@ -42,6 +43,8 @@ Operations::Operations(Server& s)
         printer.kundis(ctx.settings.display_idle_line_1, 1);
         printer.kundis(ctx.settings.display_idle_line_2, 2);
     };
+    printer.ebon_page_line = [this](const std::string& line) { ebon.drucke(line); };
+    receipt.finish_ebon = [this] { ebon.finish(); };
     queue.on_batch_end = [this](const std::set<long long>& touched) {
         table_list_stale = true;
         if (ctx.till.table_selected && touched.count(ctx.till.table_no)) console_receipt_stale = true;
@@ -51,6 +54,8 @@ Operations::Operations(Server& s)
         queue.trace_messages = server.trace_switch;
         queue.log_messages = server.logfile_switch;
         queue.poll();
+        // Uploads that came back: their trace lines and hand-shake rows.
+        ebon.poll();
     };
 }
 

@@ -1,12 +1,13 @@
 // The operations of the running server over its Context: login and tables,
-// booking, the printer, kitchen tickets, the guest receipt, settlement, the
-// tablet dispatcher and the job queue, built once and wired to each other
-// and to the Server's plug-in places. Plain C++: the window reaches every
-// console key through these objects.
+// booking, the printer, kitchen tickets, the guest receipt, the e-receipt,
+// settlement, the tablet dispatcher and the job queue, built once and wired
+// to each other and to the Server's plug-in places. Plain C++: the window
+// reaches every console key through these objects.
 #pragma once
 
 #include "app/server.h"
 #include "fiscal/service_results.h"
+#include "ereceipt/ebon.h"
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
@@ -48,6 +49,7 @@ public:
     Printer printer;
     KitchenTickets kitchen;
     GuestReceipt receipt;
+    Ebon ebon;
     Settlement settlement;
     Dispatcher dispatcher;
     JobQueue queue;

@@ -6,7 +6,9 @@
 #   --evening   once the server runs, play the demo evening (tools/demo_evening.txt)
 #               through the tablet tool: orders, kitchen tickets, bills paid in
 #               cash and by card, tips; the tickets and receipts land in
-#               demo/kueche.txt, demo/bar.txt and demo/bondrucker.txt
+#               demo/kueche.txt, demo/bar.txt and demo/bondrucker.txt, the
+#               e-receipt of table 11 in demo/ebon/ (uploaded when demo/tablinker.conf
+#               names an SFTP account with the ebon.* keys)
 # The card-terminal simulator (build/tools/zvt_terminal) runs beside the
 # server on 127.0.0.1:20007, where the demo station file points; what it
 # receives, sends and prints goes to demo/ec_simulator.txt.
@@ -53,5 +55,9 @@ for f in bar.txt kueche.txt bondrucker.txt; do
 done
 echo "===== the card terminal's printer (demo/ec_simulator.txt) ====="
 grep -a '^EC-Simulator Druck ' ec_simulator.txt | sed 's/^EC-Simulator Druck //' | iconv -f CP1252 -t UTF-8 || true
+if [ -f ebon/re.pdf ]; then
+  echo "===== demo/ebon/re.pdf (the e-receipt of table 11) ====="
+  pdftotext -layout ebon/re.pdf - | sed -e '/^[[:space:]]*$/d'
+fi
 echo "run-demo: the evening is over; the server keeps running (Ctrl+C ends it)."
 wait $server

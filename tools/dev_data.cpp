@@ -59,12 +59,20 @@ void write_demo_station_files(const std::string& directory, int terminal_port) {
     std::ofstream station(dir / "tillset4.ini", std::ios::binary | std::ios::trunc);
     for (const auto& l : lines) station << l << "\r\n";
 
+    // An e-receipt account someone entered for the demo stays.
+    std::string ebon_lines;
+    {
+        std::ifstream old(dir / "tablinker.conf");
+        for (std::string line; std::getline(old, line);)
+            if (line.rfind("ebon.", 0) == 0) ebon_lines += line + "\n";
+    }
     std::ofstream conf(dir / "tablinker.conf", std::ios::trunc);
     conf << "# tablinker configuration of the demo working directory\n"
             "db.password=masterkey\n"
             "port.lpt1=bondrucker.txt\n"
             "port.lpt2=kueche.txt\n"
-            "port.lpt3=bar.txt\n";
+            "port.lpt3=bar.txt\n"
+         << ebon_lines;
     if (terminal_port > 0) conf << "terminal.repeat_password=123456\n";
 }
 
