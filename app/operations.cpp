@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "jobs/bill_commands.h"
+#include "jobs/storno_command.h"
 
 namespace tl {
 
@@ -14,10 +15,14 @@ Operations::Operations(Server& s)
       kitchen(ctx, printer),
       receipt(ctx, printer),
       settlement(ctx, tables, booking, printer, kitchen, receipt),
+      storno_tickets(ctx, printer, kitchen),
+      cancellation(ctx, tables, storno_tickets),
       dispatcher(ctx, tables, booking),
       queue(ctx, tables, booking, dispatcher) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
+    register_storno_command(dispatcher, ctx, tables, cancellation);
+    booking.on_cancel = [this] { cancellation.storno(); };
     booking.on_customer_display = [this](const std::string& line) {
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };

@@ -9,11 +9,13 @@
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
+#include "ledger/cancellation.h"
 #include "ledger/settlement.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
+#include "printing/storno_ticket.h"
 
 namespace tl {
 
@@ -36,6 +38,8 @@ public:
     KitchenTickets kitchen;
     GuestReceipt receipt;
     Settlement settlement;
+    StornoTickets storno_tickets;
+    Cancellation cancellation;
     Dispatcher dispatcher;
     JobQueue queue;
 
