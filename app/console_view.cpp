@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,9 +37,11 @@ constexpr const char* kNoTable = "Bitte zuerst Tisch anwählen!";
 const QColor kPanelNormal(0xCD, 0xC8, 0xA0);  // 10537421
 const QColor kPanelHappy(0xFF, 0x80, 0x00);   // 33023
 
-QLineEdit* entry(QGridLayout* grid, int row, const char* caption, QWidget* parent, QLabel** label_out = nullptr) {
+QLineEdit* entry(QGridLayout* grid, int row, const char* caption, const char* name, QWidget* parent,
+                 QLabel** label_out = nullptr) {
     auto* label = new QLabel(to_qt(caption), parent);
     auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
     if (label_out) *label_out = label;
@@ -58,6 +61,14 @@ ConsoleView::ConsoleView(Operations& ops, QWidget* window, QWidget* panel_parent
     panel_ = new QWidget(panel_parent);
     auto* column = new QVBoxLayout(panel_);
     column->setContentsMargins(0, 0, 0, 0);
+    // The last refusal of a console operation, where the waiter looks.
+    message_line_ = new QLabel(panel_);
+    message_line_->setObjectName(QStringLiteral("message_line"));
+    message_line_->setWordWrap(true);
+    message_line_->setStyleSheet(QStringLiteral("background: #c62828; color: white; font-weight: bold; padding: 4px"));
+    message_line_->hide();
+    column->addWidget(message_line_);
+    status_bar_ = window->findChild<QStatusBar*>();
     build_login_panel(panel_);
     build_booking_panel(panel_);
     if (panel_parent->layout()) panel_parent->layout()->addWidget(panel_);
@@ -65,6 +76,7 @@ ConsoleView::ConsoleView(Operations& ops, QWidget* window, QWidget* panel_parent
     build_tables_page();
     build_payment_page();
     build_shortcuts(window);
+    ops_.ctx.trace.add_listener([this](const std::string&) { ++trace_count_; });
     auto previous = ops_.ctx.hooks.changed;
     ops_.ctx.hooks.changed = [this, previous] {
         if (previous) previous();
@@ -78,13 +90,13 @@ void ConsoleView::build_login_panel(QWidget* parent) {
     box->setAutoFillBackground(true);
     box->setObjectName(QStringLiteral("login_panel"));
     auto* grid = new QGridLayout(box);
-    edit14_ = entry(grid, 0, "Bearbeiter", box);
-    edit15_ = entry(grid, 1, "Passwort", box);
+    edit14_ = entry(grid, 0, "Bearbeiter", "Edit14", box);
+    edit15_ = entry(grid, 1, "Passwort", "Edit15", box);
     edit15_->setEchoMode(QLineEdit::Password);
-    edit16_ = entry(grid, 2, "Tisch-Nr", box, &table_label_);
-    edit4_ = entry(grid, 3, "Beleg-Nr", box);
-    edit3_ = entry(grid, 4, "Summe", box);
-    edit17_ = entry(grid, 5, "Positionen", box);
+    edit16_ = entry(grid, 2, "Tisch-Nr", "Edit16", box, &table_label_);
+    edit4_ = entry(grid, 3, "Beleg-Nr", "Edit4", box);
+    edit3_ = entry(grid, 4, "Summe", "Edit3", box);
+    edit17_ = entry(grid, 5, "Positionen", "Edit17", box);
     for (QLineEdit* e : {edit4_, edit3_, edit17_}) e->setReadOnly(true);
     happy_box_ = new QCheckBox(to_qt("Happy Hour"), box);
     grid->addWidget(happy_box_, 6, 0, 1, 2);
@@ -96,10 +108,10 @@ void ConsoleView::build_login_panel(QWidget* parent) {
 void ConsoleView::build_booking_panel(QWidget* parent) {
     booking_panel_ = new QWidget(parent);
     auto* grid = new QGridLayout(booking_panel_);
-    edit1_ = entry(grid, 0, "Artikel-Nr", booking_panel_);
-    edit9_ = entry(grid, 1, "Menge", booking_panel_);
-    edit5_ = entry(grid, 2, "Text", booking_panel_);
-    edit2_ = entry(grid, 3, "Preis", booking_panel_);
+    edit1_ = entry(grid, 0, "Artikel-Nr", "Edit1", booking_panel_);
+    edit9_ = entry(grid, 1, "Menge", "Edit9", booking_panel_);
+    edit5_ = entry(grid, 2, "Text", "Edit5", booking_panel_);
+    edit2_ = entry(grid, 3, "Preis", "Edit2", booking_panel_);
     vat_label_ = new QLabel(booking_panel_);
     customer_label_ = new QLabel(booking_panel_);
     discount_label_ = new QLabel(booking_panel_);
@@ -122,7 +134,7 @@ void ConsoleView::build_booking_panel(QWidget* parent) {
         buttons->addWidget(b, i / 2, i % 2);
     }
     auto* logout = new QPushButton(to_qt("schließen"), booking_panel_);
-    connect(logout, &QPushButton::clicked, this, [this] { run([this] { ops_.tables.console_logout(); }); });
+    connect(logout, &QPushButton::clicked, this, [this] { log_out(); });
     buttons->addWidget(logout, 4, 0, 1, 2);
     grid->addLayout(buttons, 7, 0, 1, 2);
     parent->layout()->addWidget(booking_panel_);
@@ -304,7 +316,7 @@ void ConsoleView::build_shortcuts(QWidget* window) {
         add(QKeySequence(Qt::Key_F1 + n - 1), [this, n] { run([this, n] { ops_.booking.vat_key(n); }); });
     add(QKeySequence(Qt::Key_F6), [this] { run([this] { ops_.booking.lookup_key(); }); });
     add(QKeySequence(Qt::Key_F7), [this] { guard(); });
-    add(QKeySequence(Qt::Key_F8), [this] { run([this] { ops_.tables.console_logout(); }); });
+    add(QKeySequence(Qt::Key_F8), [this] { log_out(); });
     add(QKeySequence(Qt::Key_F9), [this] { run([this] { ops_.settlement.rechnung(); }); });
     add(QKeySequence(Qt::Key_F10), [this] {
         if (guard()) run([this] { ops_.tables.close_receipt(); });
@@ -356,10 +368,14 @@ bool ConsoleView::guard() {
 }
 
 template <typename F>
-void ConsoleView::run(F&& f) {
+bool ConsoleView::run(F&& f) {
     take_fields();
+    const size_t before = trace_count_;
     ops_.console(std::forward<F>(f));
+    const bool quiet = trace_count_ == before;
+    show_message(quiet ? QString() : to_qt(ops_.ctx.trace.messages().back()));
     refresh();
+    return quiet;
 }
 
 void ConsoleView::take_fields() {
@@ -379,22 +395,101 @@ bool ConsoleView::eventFilter(QObject* watched, QEvent* event) {
         take_fields();
         ops_.booking.article_key_released();
         refresh();
+        if (!ops_.ctx.fields.work_pages_visible && !ops_.ctx.fields.booking_panel_visible) focus_waiter();
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool escape = key == Qt::Key_Escape;
-    if (watched == edit14_ && enter) run([this] { ops_.tables.waiter_enter(); });
+    if (watched == edit14_ && enter) waiter_entered();
     else if (watched == edit14_ && escape) run([this] { ops_.tables.waiter_escape(); });
-    else if (watched == edit15_ && enter) run([this] { ops_.tables.login(); });
+    else if (watched == edit15_ && enter) password_entered();
     else if (watched == edit15_ && escape) run([this] { ops_.tables.password_escape(); });
-    else if (watched == edit16_ && enter) run([this] { ops_.tables.select_table(); });
-    else if (watched == edit1_ && enter) run([this] { ops_.booking.article_enter(ArticleKey::enter); });
+    else if (watched == edit16_ && enter) table_entered();
+    else if (watched == edit1_ && enter) article_entered();
     else if (watched == edit1_ && key == Qt::Key_F5) run([this] { ops_.booking.article_enter(ArticleKey::f5); });
     else if (watched == edit1_ && key == Qt::Key_F6) run([this] { ops_.booking.article_enter(ArticleKey::f6); });
+    else if ((watched == edit9_ || watched == edit5_ || watched == edit2_) && enter) edit1_->setFocus();
     else return false;
     return enter || escape;
+}
+
+void ConsoleView::show_message(const QString& text) {
+    message_line_->setText(text);
+    message_line_->setVisible(!text.isEmpty());
+    if (status_bar_ && !text.isEmpty()) status_bar_->showMessage(text, 15000);
+}
+
+void ConsoleView::log_out() {
+    run([this] { ops_.tables.console_logout(); });
+    focus_waiter();
+}
+
+void ConsoleView::focus_waiter() {
+    edit14_->setFocus();
+    edit14_->selectAll();
+}
+
+// Enter after the waiter number: on to the password, which starts empty.
+void ConsoleView::waiter_entered() {
+    run([this] { ops_.tables.waiter_enter(); });
+    if (ops_.ctx.fields.Edit14 != "D") edit15_->setFocus();
+}
+
+// Enter after the password: on to the table number when the waiter is in;
+// a refused password stays selected, so the next try replaces it.
+void ConsoleView::password_entered() {
+    const bool accepted = run([this] { ops_.tables.login(); });
+    if (accepted && ops_.ctx.fields.table_entry_visible) {
+        edit16_->setFocus();
+        edit16_->selectAll();
+        return;
+    }
+    edit15_->setFocus();
+    edit15_->selectAll();
+}
+
+// Enter after the table number: on to the article number when the table is
+// accepted. A refused table changes nothing at the console: the table
+// selected before stays selected, with its caption and entry, and the entry
+// is selected for the next try.
+void ConsoleView::table_entered() {
+    auto& till = ops_.ctx.till;
+    auto& f = ops_.ctx.fields;
+    const bool had_table = till.table_selected && till.selection_accepted;
+    const long long table_before = till.table_no;
+    const std::string caption_before = f.table_caption;
+    run([this] { ops_.tables.select_table(); });
+    if (till.table_selected && till.selection_accepted) {
+        edit1_->setFocus();
+        return;
+    }
+    if (had_table) {
+        till.table_no = table_before;
+        till.selection_accepted = true;
+    }
+    f.table_caption = caption_before;
+    f.Edit16 = had_table ? std::to_string(table_before) : "";
+    refresh();
+    edit16_->setFocus();
+    edit16_->selectAll();
+}
+
+// Enter in the article number: books. After a booking the article, text
+// and price entries are empty for the next article (the quantity is back
+// at 1); a refused article stays selected, so typing replaces it.
+void ConsoleView::article_entered() {
+    run([this] {
+        ops_.booking.article_enter(ArticleKey::enter);
+        if (!ops_.booking.last_booking_written()) return;
+        auto& f = ops_.ctx.fields;
+        f.Edit1.clear();
+        f.Edit2.clear();
+        f.Edit5.clear();
+    });
+    edit1_->setFocus();
+    edit1_->selectAll();
 }
 
 void ConsoleView::show_tables(int kind) {

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QStatusBar;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
@@ -35,6 +36,8 @@ public:
     // buttons at font size 10, the discount label at 8, the work pages and
     // the grids at 8, narrower panels.
     void apply_compact_layout();
+    // The focus into the waiter number, its text selected.
+    void focus_waiter();
     // The menu caption of the printer switch after Ctrl+D.
     QString printer_caption() const { return printer_caption_; }
 
@@ -50,9 +53,17 @@ private:
     void fill_balances();
     void build_shortcuts(QWidget* window);
     // Runs a console operation as one unit of work after the entry fields
-    // were taken into the records.
+    // were taken into the records. False when it wrote a trace line (a
+    // refusal or a failure).
     template <typename F>
-    void run(F&& f);
+    bool run(F&& f);
+    void log_out();
+    void waiter_entered();
+    void password_entered();
+    void table_entered();
+    void article_entered();
+    // The refusal line of the console panel and the status bar; empty hides it.
+    void show_message(const QString& text);
     void take_fields();
     void show_tables(int kind);
     void fill_receipt_view();
@@ -70,6 +81,8 @@ private:
     QLineEdit *edit3_ = nullptr, *edit4_ = nullptr, *edit17_ = nullptr, *edit18_ = nullptr, *edit19_ = nullptr;
     QLabel *table_label_ = nullptr, *vat_label_ = nullptr, *customer_label_ = nullptr, *discount_label_ = nullptr;
     QCheckBox* happy_box_ = nullptr;
+    QLabel* message_line_ = nullptr;
+    QStatusBar* status_bar_ = nullptr;
     QTableWidget* receipt_grid_ = nullptr;
     QTableWidget* table_grid_ = nullptr;
     QPlainTextEdit* ktext_editor_ = nullptr;
@@ -81,6 +94,7 @@ private:
     int rebook_mode_ = 0;
     QString printer_caption_;
     bool refreshing_ = false;
+    size_t trace_count_ = 0;  // trace lines written since start
 };
 
 }  // namespace tl

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -142,6 +143,7 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
     connect(service_timer_, &QTimer::timeout, this, [this] { server_.tick_service_results(); });
     service_timer_->start();
 
+    statusBar();
     if (operations) console_ = new ConsoleView(*operations, this, console_panel, work_pages_, receipt_page_);
     resize(1300, 760);
 }
@@ -158,6 +160,7 @@ void MainWindow::apply_start() {
     sync_trace();
     refresh_bookings();
     apply_station_load(server_.last_station_load());
+    if (console_) console_->focus_waiter();
 }
 
 void MainWindow::apply_station_load(const StationLoad& load) {

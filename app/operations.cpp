@@ -3,6 +3,8 @@
 #include "db/database.h"
 #include "jobs/bill_commands.h"
 #include "jobs/storno_command.h"
+#include "ledger/log_book.h"
+#include "terminal/terminal_commands.h"
 
 namespace tl {
 
@@ -18,24 +20,52 @@ Operations::Operations(Server& s)
       storno_tickets(ctx, printer, kitchen),
       cancellation(ctx, tables, storno_tickets),
       dispatcher(ctx, tables, booking),
-      queue(ctx, tables, booking, dispatcher) {
+      queue(ctx, tables, booking, dispatcher),
+      terminal_link(ctx, terminal_state),
+      card(ctx, terminal_state, terminal_link),
+      terminal_bill(ctx, terminal_state) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
     register_storno_command(dispatcher, ctx, tables, cancellation);
     booking.on_cancel = [this] { cancellation.storno(); };
+    register_terminal_commands(dispatcher, ctx, card, receipt);
+    settlement.start_card_payment = [this](long long receipt_no, long long split_no, double amount) {
+        card.do_ec_job("1", receipt_no, split_no, amount);
+    };
+    receipt.terminal_bill = &terminal_bill;
+    receipt.print_on_terminal = [this] { card.do_ec_job("7", 0, 0, 0); };
     booking.on_customer_display = [this](const std::string& line) {
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
+    receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     booking.on_second_text_line = [this](const std::string&) { printer.print_mehrzeil(ctx.till.article_no); };
     server.show_display_idle = [this] {
         printer.kundis(ctx.settings.display_idle_line_1, 1);
         printer.kundis(ctx.settings.display_idle_line_2, 2);
+    };
+    queue.on_batch_end = [this](const std::set<long long>& touched) {
+        table_list_stale = true;
+        if (ctx.till.table_selected && touched.count(ctx.till.table_no)) console_receipt_stale = true;
+        ctx.changed();
     };
     server.job_queue_poll = [this] {
         queue.trace_messages = server.trace_switch;
         queue.log_messages = server.logfile_switch;
         queue.poll();
     };
+}
+
+void Operations::reload_console_receipt() {
+    console_receipt_stale = false;
+    console([this] {
+        const auto table = tables.read_table();
+        if (!table) return;
+        auto& till = ctx.till;
+        till.receipt_no = table->belegnr;
+        till.order_no = table->statust == "1" ? table->bestellnr + 1 : table->bestellnr;
+        till.order_open = table->statust == "0";
+        tables.show_receipt();
+    });
 }
 
 void Operations::run_console(const std::function<void()>& operation) {

@@ -16,6 +16,9 @@
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
 #include "printing/storno_ticket.h"
+#include "printing/terminal_bill.h"
+#include "terminal/card_payment.h"
+#include "terminal/link.h"
 
 namespace tl {
 
@@ -30,6 +33,15 @@ public:
     template <typename F>
     void console(F&& operation);
 
+    // What tablet jobs changed under the console since the window last
+    // looked: the receipt of the console's selected table, the table list.
+    // The window reloads what it shows and clears the flags.
+    bool console_receipt_stale = false;
+    bool table_list_stale = false;
+    // Reads the console's selected table again (receipt and order round, as
+    // a booking does) and shows its receipt.
+    void reload_console_receipt();
+
     Server& server;
     Context& ctx;
     Tables tables;
@@ -42,6 +54,12 @@ public:
     Cancellation cancellation;
     Dispatcher dispatcher;
     JobQueue queue;
+    // The card terminal: its link state (what the window TForm41 shows),
+    // the link, the payment flow and the bill on its printer.
+    TerminalState terminal_state;
+    TerminalLink terminal_link;
+    CardPayment card;
+    TerminalBill terminal_bill;
 
 private:
     void run_console(const std::function<void()>& operation);

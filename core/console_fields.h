@@ -25,6 +25,18 @@ struct ReceiptViewRow {
     long long splittnr = 0;
 };
 
+// One row of the table list (page "Tische").
+struct TableListRow {
+    long long tischnr = 0;
+    std::string status;
+    double summe = 0;
+    std::string text;
+    long long kellnernr = 0;
+    std::string reserv;  // "hh:mm" of the next reservation today, or empty
+    std::string gastname;
+    double rabatt = 0;
+};
+
 struct ConsoleFields {
     std::string Edit1;          // article number
     std::string Edit2;          // unit price
@@ -59,6 +71,7 @@ struct ConsoleFields {
 
     std::vector<ReceiptViewRow> receipt_view;
     int receipt_view_current = 0;  // highlighted row; -1 = none
+    std::vector<TableListRow> table_view;  // the list last loaded for the table page
 };
 
 }  // namespace tl

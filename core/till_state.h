@@ -65,6 +65,9 @@ struct TillState {
     // Failure flags of the last table selection.
     bool table_refused = false;
     bool selection_failed = false;
+    // The last selection was accepted; a refused or failed one blocks
+    // booking until the next one succeeds.
+    bool selection_accepted = false;
 };
 
 }  // namespace tl

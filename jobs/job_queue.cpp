@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 #include "ledger/log_book.h"
 
@@ -16,8 +17,39 @@ bool selects_afresh(char command) {
     return command != 0 && std::string_view("RACGHIBMQZ").find(command) != std::string_view::npos;
 }
 
-// The log book holds at most this much text per row.
-constexpr size_t kLogText = 1000;
+// An error text as the message box and the trace show it: a job's error may
+// quote a field of any length.
+std::string shortened(const std::string& text) {
+    constexpr size_t kShown = 300;
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+}
+
+// Puts the queue's records into the context for the time of a batch and the
+// console's back at its end, whatever way the batch ends. Nothing a job
+// changes reaches the window while they are swapped.
+class JobRecords {
+public:
+    JobRecords(Context& ctx, TillState& till, ConsoleFields& fields) : ctx_(ctx), till_(till), fields_(fields) {
+        swap();
+        std::swap(changed_, ctx_.hooks.changed);
+    }
+    ~JobRecords() {
+        swap();
+        std::swap(changed_, ctx_.hooks.changed);
+    }
+    JobRecords(const JobRecords&) = delete;
+    JobRecords& operator=(const JobRecords&) = delete;
+
+private:
+    void swap() {
+        std::swap(ctx_.till, till_);
+        std::swap(ctx_.fields, fields_);
+    }
+    Context& ctx_;
+    TillState& till_;
+    ConsoleFields& fields_;
+    std::function<void()> changed_;
+};
 
 }  // namespace
 
@@ -25,20 +57,32 @@ void JobQueue::poll() {
     // A console operation waiting in a dialog holds its unit of work open; a
     // job run now would be committed only with it. The next tick runs it.
     if (busy_ || ctx_.db.in_unit_of_work()) return;
-    busy_ = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{busy_};
+    const ScopedValue busy(busy_, true);
 
     if (!ensure_connection()) return;
-    bool had_jobs = false;
+    if (!primed_) {
+        // The jobs book with the station's VAT preset until a table or an
+        // article chooses another class, as the console does.
+        till_.vat_class = ctx_.till.vat_class;
+        till_.vat_letter = ctx_.till.vat_letter;
+        till_.vat_rate = ctx_.till.vat_rate;
+        primed_ = true;
+    }
+    std::set<long long> tables;
+    {
+        JobRecords records(ctx_, till_, fields_);
+        run_batch(tables);
+    }
+    if (!tables.empty() && on_batch_end) on_batch_end(tables);
+}
+
+void JobQueue::run_batch(std::set<long long>& tables) {
     try {
         booking_.update_business_date();
         const db::Rows batch = ctx_.db.query("select * from netjob order by jobid ");
-        had_jobs = !batch.empty();
         for (const auto& row : batch) {
             const Outcome outcome = run_job(row.integer("jobid"), row.text("puffer"));
+            if (ctx_.till.table_no != 0) tables.insert(ctx_.till.table_no);
             if (outcome == Outcome::locked || outcome == Outcome::disconnected) break;
         }
     } catch (const db::Error& e) {
@@ -52,9 +96,6 @@ void JobQueue::poll() {
         ctx_.dialogs.notify(e.what());
         ctx_.meldung("Fehler beim Lesen der Auftragsliste: " + std::string(e.what()));
     }
-    if (!had_jobs) return;
-    ctx_.fields.table_entry_visible = false;
-    ctx_.changed();
 }
 
 bool JobQueue::ensure_connection() {
@@ -68,7 +109,7 @@ bool JobQueue::ensure_connection() {
     }
     reconnect_ = false;
     reconnect_attempts_ = 0;
-    ctx_.till.selection_failed = true;
+    till_.selection_failed = true;
     ctx_.meldung("Datenbankverbindung wiederhergestellt");
     return true;
 }
@@ -108,7 +149,6 @@ void JobQueue::execute(const std::string& puffer) {
     if (log_messages) append_logfile(puffer);
     const Message m = Message::split(puffer);
     if (!log_in(m)) return;
-    ctx_.fields.table_entry_visible = true;
     select_table(m);
     if (ctx_.till.selection_failed) return;
     dispatcher_.execute(m);
@@ -161,19 +201,34 @@ void JobQueue::delete_job(std::int64_t jobid) {
     ctx_.db.execute("delete from netjob where jobid = :jobid", {{"jobid", jobid}});
 }
 
+// The failure path must not fail in turn: a job that fails on every try and
+// stays in the queue stops every tablet behind it. So the job leaves the
+// queue first, in a unit of work of its own, and only then is the failure
+// written to the log book, cut to the size the database gives its column;
+// a log-book row that still cannot be written costs the row, not the queue.
 void JobQueue::report_failure(std::int64_t jobid, const std::string& puffer, const std::string& error) {
     const std::string id = std::to_string(jobid);
-    ctx_.dialogs.notify(error);
-    ctx_.meldung("Job " + id + " abgebrochen und entfernt: " + error);
+    const std::string shown = shortened(error);
+    ctx_.dialogs.notify(shown);
     try {
         db::UnitOfWork unit(ctx_.db);
-        logbuch(ctx_, ("Fehler in Job " + id + " \"" + puffer + "\": " + error).substr(0, kLogText));
         delete_job(jobid);
         unit.commit();
     } catch (const db::Error& e) {
         // The job stays in the queue and fails again on the next poll.
         if (e.connection_lost()) reconnect_ = true;
-        ctx_.meldung("Job " + id + " konnte nicht entfernt werden: " + std::string(e.what()));
+        ctx_.meldung("Job " + id + " abgebrochen, nicht entfernt: " + shown + " / " + shortened(e.what()));
+        return;
+    }
+    ctx_.meldung("Job " + id + " abgebrochen und entfernt: " + shown);
+    try {
+        db::UnitOfWork unit(ctx_.db);
+        const std::string text = "Fehler in Job " + id + " \"" + puffer + "\": " + error;
+        logbuch(ctx_, ctx_.db.column_sizes().fit("logbuch", "text", text));
+        unit.commit();
+    } catch (const db::Error& e) {
+        if (e.connection_lost()) reconnect_ = true;
+        ctx_.meldung("Logbuch-Eintrag zu Job " + id + " nicht geschrieben: " + shortened(e.what()));
     }
 }
 

@@ -21,10 +21,19 @@
 //
 // After a job that did not end as done the console's table is selected
 // afresh by the next job, so no in-memory state of a rolled-back job is used.
+//
+// The jobs drive the console's operations, but never the console itself:
+// while a batch runs, the context's till state and console fields are the
+// queue's own records (its logged-in waiter, its selected table, its
+// entries), swapped in at the start of the batch and out at its end. What
+// the waiter at the console logged in, selected and typed is as he left it
+// after any batch; the database, the trace, the log book and the booking
+// list stay shared.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "core/context.h"
@@ -52,11 +61,22 @@ public:
     std::uint64_t jobs_done() const { return jobs_done_; }
     // Called after each job that ended as done, with its key.
     std::function<void(std::int64_t)> on_done;
+    // Called after a batch that ran jobs, with the console's records back in
+    // place: the tables the jobs worked on, so the console can show fresh
+    // data of its own table and lists.
+    std::function<void(const std::set<long long>& tables)> on_batch_end;
+    // True while a batch runs: the context then holds the queue's records,
+    // and nothing may render them as the console's.
+    bool running() const { return busy_; }
+    // The records the jobs work on (tests).
+    const TillState& job_till() const { return till_; }
+    const ConsoleFields& job_fields() const { return fields_; }
 
 private:
     enum class Outcome { done, locked, disconnected, failed };
 
     bool ensure_connection();
+    void run_batch(std::set<long long>& tables);
     Outcome run_job(std::int64_t jobid, const std::string& puffer);
     void execute(const std::string& puffer);
     bool log_in(const Message& m);
@@ -69,6 +89,9 @@ private:
     Tables& tables_;
     Booking& booking_;
     Dispatcher& dispatcher_;
+    TillState till_;
+    ConsoleFields fields_;
+    bool primed_ = false;
     bool busy_ = false;
     bool reconnect_ = false;
     int reconnect_attempts_ = 0;

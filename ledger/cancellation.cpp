@@ -19,11 +19,6 @@ constexpr const char* kOpenRows =
     "select * from kasseb where belegnr = :belegnr and (status <> 'S' or status is null) and (abgerechnet <> 'X' or "
     "abgerechnet is null) order by posi";
 
-// What the receipt view sums while no order is open: the table total.
-constexpr const char* kOpenSum =
-    "select sum(preis) preis from kasseb where belegnr = :belegnr and (status <> 'S' or status is null) and "
-    "((abgerechnet <> 'X' or abgerechnet is null) or (buart = 'T'))";
-
 // Equal positions of the receipt that a cancellation of the highlighted one
 // may take from, in the order the database returns them.
 constexpr const char* kCandidates =
@@ -261,7 +256,7 @@ void Cancellation::shrink_open_order() {
 // The table total is the receipt's open sum, also while an order is open
 // and the view shows that order's sum alone.
 void Cancellation::update_table_total() {
-    const double total = ctx_.db.scalar(kOpenSum, {{"belegnr", ctx_.till.receipt_no}}, "preis");
+    const double total = tables_.open_sum(ctx_.till.receipt_no);
     ctx_.db.execute("update tisch set summe = :wert where tischnr = :tischnr", {{"wert", total}, {"tischnr", ctx_.till.table_no}});
     ctx_.db.commit();
 }

@@ -126,7 +126,7 @@ void Tables::select_table() {
     if (!number) {
         ctx_.meldung("falsche Tischnummer : " + f.Edit16);
         till.selection_failed = true;
-        selection_ok_ = false;
+        till.selection_accepted = false;
         return;
     }
     till.table_no = *number;
@@ -137,7 +137,7 @@ void Tables::select_table() {
     if (!table) {
         ctx_.meldung("falsche Tischnummer : " + f.Edit16);
         till.selection_failed = true;
-        selection_ok_ = false;
+        till.selection_accepted = false;
         return;
     }
     till.table_refused = false;
@@ -145,19 +145,19 @@ void Tables::select_table() {
         ctx_.meldung("Tisch gehört anderem Stammkellner !");
         till.table_refused = true;
         till.selection_failed = true;
-        selection_ok_ = false;
+        till.selection_accepted = false;
         return;
     }
     if (table->status != "F" && table->kellnernr != till.waiter_no && !s.foreign_tables) {
         till.selection_failed = true;
         till.table_refused = true;
-        selection_ok_ = false;
+        till.selection_accepted = false;
         ctx_.meldung("Tisch gehört anderem Kellner !");
         return;
     }
 
     till.table_selected = true;
-    selection_ok_ = true;
+    till.selection_accepted = true;
     f.Edit2.clear();
     f.Edit3.clear();
     f.Edit4.clear();
@@ -335,6 +335,8 @@ void Tables::settle_split(long long receipt_no, long long split_no) {
     ctx_.db.commit();
 }
 
+double Tables::open_sum(long long receipt_no) { return ctx_.db.scalar(kOpenSum, {{"belegnr", receipt_no}}, "preis"); }
+
 void Tables::free_table_after_cancellation(long long table_no) {
     ctx_.db.execute("update tisch set belegnr = 0, summe = 0, kellnernr = 0, anzpers = 0, status = 'F', statust = '1', "
                     "gastname = '', gastnr = 0, bestellnr = 0, zimmernr = 0, teilzahlung = '', rabatt = 0 where "
@@ -366,7 +368,7 @@ std::vector<TableListRow> Tables::table_list(TableList kind) {
             const auto waiter = parse_integer(ctx_.fields.Edit14);
             if (!waiter) {
                 ctx_.meldung("Kellnernummer falsch !");
-                return shown_tables_;
+                return ctx_.fields.table_view;
             }
             ctx_.till.waiter_no = *waiter;
             rows = db.query("select * from tisch where gruppennr = :gruppennr and (skellner = :kellnernr or skellner = 0 "
@@ -401,7 +403,7 @@ std::vector<TableListRow> Tables::table_list(TableList kind) {
         t.rabatt = r.number("rabatt");
         list.push_back(std::move(t));
     }
-    shown_tables_ = list;
+    ctx_.fields.table_view = list;
     ctx_.changed();
     return list;
 }

@@ -17,17 +17,6 @@
 
 namespace tl {
 
-struct TableListRow {
-    long long tischnr = 0;
-    std::string status;
-    double summe = 0;
-    std::string text;
-    long long kellnernr = 0;
-    std::string reserv;  // "hh:mm" of the next reservation today, or empty
-    std::string gastname;
-    double rabatt = 0;
-};
-
 enum class TableList { own, occupied, free, all };
 
 // What the console shows of the table row selected last.
@@ -66,6 +55,9 @@ public:
     // "schliessen": tips, settlement of the split part, freeing the table.
     void close_receipt();
     void settle_split(long long receipt_no, long long split_no);
+    // Sum of the receipt's open positions, as the receipt view shows it
+    // while no order is open: what the table total stands for.
+    double open_sum(long long receipt_no);
     void free_table_after_cancellation(long long table_no);
     std::vector<TableListRow> table_list(TableList kind);
     // "schließen", F8, or the close code typed as article number.
@@ -80,7 +72,7 @@ public:
     bool require_table();
     // True when a table is selected and the last selection was accepted; a
     // refused or failed selection blocks booking until the next one succeeds.
-    bool selection_ok() const { return ctx_.till.table_selected && selection_ok_; }
+    bool selection_ok() const { return ctx_.till.table_selected && ctx_.till.selection_accepted; }
     // "anzeigen" of the main area and F11: the table page with the own tables.
     void show_tables();
     // F12: the kitchen-comment page, for a selected table only.
@@ -90,7 +82,7 @@ public:
     // Double click on a row of the table list.
     void table_double_click(long long tischnr);
     // The list last loaded for the table page.
-    const std::vector<TableListRow>& shown_tables() const { return shown_tables_; }
+    const std::vector<TableListRow>& shown_tables() const { return ctx_.fields.table_view; }
     // The row of the table selected last (empty before the first selection).
     const std::optional<TableRecord>& current_table() const { return current_table_; }
     // Reads the selected table (`table_no` in the station's group); empty
@@ -107,9 +99,7 @@ private:
 
     Context& ctx_;
     SpecialPositions special_;
-    bool selection_ok_ = false;
     std::optional<TableRecord> current_table_;
-    std::vector<TableListRow> shown_tables_;
 };
 
 }  // namespace tl

@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 
 namespace tl {
@@ -23,19 +24,6 @@ long long printer_column(const db::Row& row, const std::string& column) {
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\r')); }
-
-// The restore of e-receipt mode, however printing ends.
-class EbonOff {
-public:
-    explicit EbonOff(bool& mode) : mode_(mode), saved_(mode) { mode_ = false; }
-    ~EbonOff() { mode_ = saved_; }
-    EbonOff(const EbonOff&) = delete;
-    EbonOff& operator=(const EbonOff&) = delete;
-
-private:
-    bool& mode_;
-    bool saved_;
-};
 
 }  // namespace
 
@@ -158,7 +146,7 @@ std::vector<TicketPrintout> StornoTickets::render(const StornoPosition& p, doubl
 void StornoTickets::print(const std::vector<TicketPrintout>& printouts) {
     const auto& s = ctx_.settings;
     printer_.print_logo = false;
-    const EbonOff ebon(ctx_.dispatch.ebon_mode);
+    const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
     for (const auto& printout : printouts) {
         for (int profile : printout.profiles) printer_.lade_drucker(s.pc_number, profile);
         try {
