@@ -371,4 +371,21 @@ TEST_F(Storno, AbortCancelsTheReceiptInsteadOfDeletingIt) {
     EXPECT_EQ(fields.Edit4, "");
 }
 
+// More than the equal positions hold: what there is gets cancelled, and the
+// kitchen's ticket and the stock name that quantity, not the one typed.
+TEST_F(Storno, QuantityBeyondThePositionsCancelsWhatThereIs) {
+    settings.print_storno_ticket = true;
+    settings.stock_keeping = true;
+    login_as(1);
+    select(12);
+    book("3", "40");
+    const long long receipt = till.receipt_no;
+    const double soup = stock("40");
+    cancel(1, "9");
+    EXPECT_EQ(rows(receipt), Lines{"1|3|3|16,5|S|1|-|3|" + kNow + "|3|1|0|X"});
+    EXPECT_EQ(stock("40"), soup + 3);
+    EXPECT_EQ(tltest::printed_lines(dir / "kueche.txt").at(4), tl::umlaut("3X 40 Tomatensuppe            "));
+    EXPECT_EQ(table_state(12), "F|1|0|0|0 abbild B");
+}
+
 }  // namespace
