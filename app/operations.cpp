@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "jobs/bill_commands.h"
+#include "jobs/storno_command.h"
 #include "ledger/log_book.h"
 #include "terminal/terminal_commands.h"
 
@@ -17,6 +18,8 @@ Operations::Operations(Server& s)
       receipt(ctx, printer),
       ebon(ctx),
       settlement(ctx, tables, booking, printer, kitchen, receipt),
+      storno_tickets(ctx, printer, kitchen),
+      cancellation(ctx, tables, storno_tickets),
       dispatcher(ctx, tables, booking),
       queue(ctx, tables, booking, dispatcher),
       service_results(ctx),
@@ -25,6 +28,8 @@ Operations::Operations(Server& s)
       terminal_bill(ctx, ctx.terminal) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
+    register_storno_command(dispatcher, ctx, tables, cancellation);
+    booking.on_cancel = [this] { cancellation.storno(); };
     register_terminal_commands(dispatcher, ctx, card, receipt);
     settlement.start_card_payment = [this](long long receipt_no, long long split_no, double amount) {
         card.do_ec_job("1", receipt_no, split_no, amount);

@@ -11,11 +11,13 @@
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
+#include "ledger/cancellation.h"
 #include "ledger/settlement.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
+#include "printing/storno_ticket.h"
 #include "printing/terminal_bill.h"
 #include "terminal/card_payment.h"
 #include "terminal/link.h"
@@ -51,6 +53,8 @@ public:
     GuestReceipt receipt;
     Ebon ebon;
     Settlement settlement;
+    StornoTickets storno_tickets;
+    Cancellation cancellation;
     Dispatcher dispatcher;
     JobQueue queue;
     ServiceResults service_results;
