@@ -63,6 +63,8 @@ create table kasseb (
   constraint pk_kasseb primary key (kassenr, datum, belegnr, posi)
 );
 create index ix_kasseb_beleg on kasseb (belegnr, posi);
+-- max(posi) of a receipt, on every new position, reads it from its first key.
+create descending index ix_kasseb_beleg_posi on kasseb (belegnr, posi);
 create index ix_kasseb_gast on kasseb (gastnr, zimmernr);
 
 -- Restaurant tables.

@@ -5,10 +5,11 @@
 namespace tl {
 
 const std::vector<SchemaIndex>& server_indexes() {
-    // max(datum) reads a descending index from its first key.
+    // max(datum) and max(posi) read a descending index from its first key.
     static const std::vector<SchemaIndex> indexes = {
         {"IX_KASSE_DATUM", "create descending index ix_kasse_datum on kasse (datum)"},
         {"IX_TISCHRES_TISCH", "create index ix_tischres_tisch on tischres (tischnr, datum, zeit)"},
+        {"IX_KASSEB_BELEG_POSI", "create descending index ix_kasseb_beleg_posi on kasseb (belegnr, posi)"},
     };
     return indexes;
 }

@@ -1,7 +1,8 @@
 // The indexes that the server's own frequent reads need beyond those of the
 // shared schema: the last closed day (`max(datum)` of `kasse`, on every
-// booking) and the reservations of one table (`tischres`, once per table of
-// every table list). A database made before them gets them at start; only
+// booking), the last position of a receipt (`max(posi)` of `kasseb`, on
+// every new position) and the reservations of one table (`tischres`, once
+// per table of every table list). A database made before them gets them at start; only
 // indexes are added, no table changes, and a database that has them is left
 // as it is.
 #pragma once

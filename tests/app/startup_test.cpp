@@ -164,7 +164,7 @@ TEST_F(ServerTest, AStationFileErrorIsShownOnceNotAtEveryActivation) {
 // once, and nothing but them.
 TEST_F(ServerTest, MissingIndexesAreAddedAtStartOnce) {
     const auto columns = [&] {
-        return db.scalar("select count(*) anzahl from rdb$relation_fields where rdb$relation_name in ('KASSE', 'TISCHRES')",
+        return db.scalar("select count(*) anzahl from rdb$relation_fields where rdb$relation_name in ('KASSE', 'TISCHRES', 'KASSEB')",
                          {}, "anzahl");
     };
     db.open();
@@ -180,7 +180,8 @@ TEST_F(ServerTest, MissingIndexesAreAddedAtStartOnce) {
         server.finish();
         return lines;
     };
-    EXPECT_EQ(added(), (std::vector<std::string>{"Index IX_KASSE_DATUM angelegt", "Index IX_TISCHRES_TISCH angelegt"}));
+    EXPECT_EQ(added(), (std::vector<std::string>{"Index IX_KASSE_DATUM angelegt", "Index IX_TISCHRES_TISCH angelegt",
+                                                 "Index IX_KASSEB_BELEG_POSI angelegt"}));
     EXPECT_EQ(added(), std::vector<std::string>{});
     db.open();
     for (const auto& index : tl::server_indexes())

@@ -280,7 +280,7 @@ TEST_F(Jobs, OldestSnapshotMovesWithTheWork) {
     EXPECT_EQ(queued(), 0);
     EXPECT_EQ(count("select sum(menge) anzahl from kasseb"), kJobs + 1);
     const Counters end = counters();
-    EXPECT_GT(end.next - start.next, kJobs) << "a transaction per job";
+    EXPECT_GT(end.next - start.next, kJobs / 20) << "committed as the work went, in groups of bookings";
     EXPECT_GT(end.oldest, start.next) << "the oldest snapshot stayed behind the work";
     EXPECT_LT(end.next - end.oldest, 20) << "oldest " << end.oldest << ", next " << end.next;
 }
