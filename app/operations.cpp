@@ -51,6 +51,18 @@ void Operations::reload_console_receipt() {
     });
 }
 
+void Operations::print_collective_bill() {
+    auto& till = ctx.till;
+    const long long part = till.bill_split_no;
+    till.bill_split_no = 0;
+    struct Restore {
+        long long& field;
+        long long value;
+        ~Restore() { field = value; }
+    } restore{till.bill_split_no, part};
+    settlement.print_selected_bill();
+}
+
 void Operations::run_console(const std::function<void()>& operation) {
     try {
         db::UnitOfWork unit(ctx.db);
