@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/terminal_window.h"
 #include "app/operations.h"
 #include "app/qt_dialogs.h"
 #include "app/server.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     if (headless) server.trace().add_listener(print_trace_line);
 
     tl::Operations operations(server);
+    tl::install_terminal_window(operations);
     tl::MainWindow window(server, &operations);
     window_dialogs.parent = &window;
 

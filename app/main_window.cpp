@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -39,12 +40,19 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
     auto* console_panel = new QWidget(central);
     auto* console_layout = new QVBoxLayout(console_panel);
     console_layout->setContentsMargins(0, 0, 0, 0);
-    console_panel->setFixedWidth(250);
+    console_panel->setFixedWidth(230);
     row->addWidget(console_panel);
 
     work_pages_ = new QTabWidget(central);
     work_pages_->setObjectName(QStringLiteral("work_pages"));
     work_pages_->setUsesScrollButtons(true);
+    // Ten page captions fit the tab row at 1024 pixels of screen.
+    work_pages_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 6px; min-width: 0px; }"));
+    // Hidden until a console login, the work area keeps its place, so the
+    // panels do not move when it appears.
+    QSizePolicy keep = work_pages_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    work_pages_->setSizePolicy(keep);
     work_pages_->hide();
     row->addWidget(work_pages_, 3);
 
@@ -102,9 +110,9 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
     trace_layout->addLayout(buttons);
     status_pages_->addTab(trace_page, to_qt("Trace"));
     status->addWidget(status_pages_, 1);
-    // Between 300 and 460 pixels: at 1024 pixels of screen the work pages
-    // keep their room; trace lines wrap rather than being cut.
-    status_area_->setMinimumWidth(300);
+    // Between 250 and 460 pixels: at 1024 pixels of screen the work pages
+    // keep their room; trace lines and the title wrap rather than being cut.
+    status_area_->setMinimumWidth(250);
     status_area_->setMaximumWidth(460);
     row->addWidget(status_area_, 2);
     setCentralWidget(central);
@@ -134,6 +142,8 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
 
     statusBar();
     if (operations) console_ = new ConsoleView(*operations, server_, this, console_panel, work_pages_);
+    // The work area is as wide as its row of page captions.
+    work_pages_->setMinimumWidth(work_pages_->tabBar()->sizeHint().width() + 8);
     resize(1280, 800);
 }
 

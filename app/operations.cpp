@@ -2,6 +2,8 @@
 
 #include "db/database.h"
 #include "jobs/bill_commands.h"
+#include "ledger/log_book.h"
+#include "terminal/terminal_commands.h"
 
 namespace tl {
 
@@ -15,12 +17,22 @@ Operations::Operations(Server& s)
       receipt(ctx, printer),
       settlement(ctx, tables, booking, printer, kitchen, receipt),
       dispatcher(ctx, tables, booking),
-      queue(ctx, tables, booking, dispatcher) {
+      queue(ctx, tables, booking, dispatcher),
+      terminal_link(ctx, terminal_state),
+      card(ctx, terminal_state, terminal_link),
+      terminal_bill(ctx, terminal_state) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
+    register_terminal_commands(dispatcher, ctx, card, receipt);
+    settlement.start_card_payment = [this](long long receipt_no, long long split_no, double amount) {
+        card.do_ec_job("1", receipt_no, split_no, amount);
+    };
+    receipt.terminal_bill = &terminal_bill;
+    receipt.print_on_terminal = [this] { card.do_ec_job("7", 0, 0, 0); };
     booking.on_customer_display = [this](const std::string& line) {
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
+    receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     booking.on_second_text_line = [this](const std::string&) { printer.print_mehrzeil(ctx.till.article_no); };
     server.show_display_idle = [this] {
         printer.kundis(ctx.settings.display_idle_line_1, 1);

@@ -14,6 +14,9 @@
 #include "printing/guest_receipt.h"
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
+#include "printing/terminal_bill.h"
+#include "terminal/card_payment.h"
+#include "terminal/link.h"
 
 namespace tl {
 
@@ -54,6 +57,12 @@ public:
     Settlement settlement;
     Dispatcher dispatcher;
     JobQueue queue;
+    // The card terminal: its link state (what the window TForm41 shows),
+    // the link, the payment flow and the bill on its printer.
+    TerminalState terminal_state;
+    TerminalLink terminal_link;
+    CardPayment card;
+    TerminalBill terminal_bill;
 
 private:
     void run_console(const std::function<void()>& operation);

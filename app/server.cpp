@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "catalogue/catalogue.h"
+#include "core/scoped_value.h"
 #include "ledger/log_book.h"
 
 namespace tl {
@@ -37,35 +38,28 @@ private:
     bool shown_ = false;
 };
 
-// Resets a flag when the scope ends, exceptions included.
-struct Busy {
-    bool& flag;
-    explicit Busy(bool& f) : flag(f) { flag = true; }
-    ~Busy() { flag = false; }
-};
-
 }  // namespace
 
 Server::Server(std::filesystem::path workdir, const Clock& clock, Dialogs& dialogs)
     : workdir_(std::move(workdir)),
       clock_(clock),
       dialogs_(dialogs),
-      trace_(clock),
-      ctx_{db_, clock_, dialogs_, trace_, bookings_, settings_, till_, fields_, dispatch_, config_, workdir_, {}} {}
+      records_(clock),
+      ctx_(db_, clock_, dialogs_, records_, workdir_) {}
 
 Server::StartResult Server::start() {
     try {
-        config_ = load_config((workdir_ / "tablinker.conf").string(), known_config_keys());
-        for (const auto& key : config_.unknown_keys) trace_.meldung("tablinker.conf: unbekannter Schlüssel " + key);
-        for (const auto& line : config_.bad_lines) trace_.meldung("tablinker.conf: Zeile ohne Schlüssel=Wert: " + line);
+        records_.config = load_config((workdir_ / "tablinker.conf").string(), known_config_keys());
+        for (const auto& key : records_.config.unknown_keys) records_.trace.meldung("tablinker.conf: unbekannter Schlüssel " + key);
+        for (const auto& line : records_.config.bad_lines) records_.trace.meldung("tablinker.conf: Zeile ohne Schlüssel=Wert: " + line);
 
         db_.close();
-        db_.set_login({"SYSDBA", config_.get("db.password", "masterkey")});
+        db_.set_login({"SYSDBA", records_.config.get("db.password", "masterkey")});
 
-        till_ = TillState{};
-        fields_ = ConsoleFields{};
-        dispatch_ = DispatcherState{};
-        settings_.tse_active = false;
+        records_.till = TillState{};
+        records_.fields = ConsoleFields{};
+        records_.dispatch = DispatcherState{};
+        records_.settings.tse_active = false;
 
         // The failure messages of the database step are catalogue texts, so
         // the language is set before it.
@@ -76,14 +70,17 @@ Server::StartResult Server::start() {
         std::ofstream(workdir_ / "logfile.txt", std::ios::binary | std::ios::trunc);
 
         if (const StartResult r = connect(); r.ended) return r;
+        // What the server writes is measured against the columns of this
+        // database, which the main till created, not against our schema.
+        db_.column_sizes();
 
         if (const auto tse = db_.query_first("select * from tse"); tse && tse->text("tse_aktiv") == "1") {
-            settings_.tse_active = true;
+            records_.settings.tse_active = true;
             start_sibling(workdir_, "signhost");
         }
         start_sibling(workdir_, "netrelay");
 
-        fields_.customer_caption.clear();
+        records_.fields.customer_caption.clear();
         started_ = true;
 
         if (const auto pda3 = read_text_lines(workdir_ / "pda3.ini")) options = read_console_options(*pda3);
@@ -110,7 +107,7 @@ Server::StartResult Server::connect() {
     if (fs::exists(angebot_file, ec)) {
         const auto angebot = read_text_lines(angebot_file);
         if (!angebot) {
-            trace_.meldung("angebot.db kann nicht gelesen werden");
+            records_.trace.meldung("angebot.db kann nicht gelesen werden");
         } else {
             name = database_name(*angebot, workdir_, fs::exists(workdir_ / "nolocalhost.txt", ec));
             if (local_mode(*angebot)) {
@@ -120,7 +117,7 @@ Server::StartResult Server::connect() {
                     return {true, 1};
                 }
             }
-            trace_.meldung(name);
+            records_.trace.meldung(name);
         }
     }
     db_.set_name(name);
@@ -128,7 +125,7 @@ Server::StartResult Server::connect() {
         if (name.empty()) throw db::Error("kein Datenbankname");
         db_.open();
     } catch (const db::Error& e) {
-        trace_.meldung(e.what());
+        records_.trace.meldung(e.what());
         dialogs_.message(connection_failure_message(name));
         return {true, 1};
     }
@@ -139,7 +136,7 @@ Server::StartResult Server::connect() {
 void Server::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
-    if (settings_.customer_display && show_display_idle) show_display_idle();
+    if (records_.settings.customer_display && show_display_idle) show_display_idle();
     write_console_options(workdir_ / "pda3.ini", options);
     try {
         logbuch(ctx_, std::string("Ende PDA-Server Version ") + kServerVersion);
@@ -149,8 +146,9 @@ void Server::finish() {
 }
 
 const StationLoad& Server::reload_station_settings() {
-    RepeatGuardDialogs guard(dialogs_, trace_, last_station_error_);
-    Context ctx{db_, clock_, guard, trace_, bookings_, settings_, till_, fields_, dispatch_, config_, workdir_, ctx_.hooks};
+    RepeatGuardDialogs guard(dialogs_, records_.trace, last_station_error_);
+    Context ctx(db_, clock_, guard, records_, workdir_);
+    ctx.hooks = ctx_.hooks;
     try {
         last_load_ = load_station_settings(ctx);
     } catch (const std::exception& e) {
@@ -159,20 +157,20 @@ const StationLoad& Server::reload_station_settings() {
         guard.message(e.what());
     }
     if (!guard.shown()) last_station_error_.clear();
-    if (last_load_.captions_set && settings_.customer_display && show_display_idle) show_display_idle();
+    if (last_load_.captions_set && records_.settings.customer_display && show_display_idle) show_display_idle();
     return last_load_;
 }
 
 void Server::tick_job_queue() {
     // The job queue opens a lost connection again itself.
     if (!started_ || in_job_poll_ || !job_queue_poll) return;
-    Busy busy(in_job_poll_);
+    const ScopedValue busy(in_job_poll_, true);
     job_queue_poll();
 }
 
 void Server::tick_service_results() {
     if (!started_ || in_service_poll_ || !service_result_poll || !db_.is_open()) return;
-    Busy busy(in_service_poll_);
+    const ScopedValue busy(in_service_poll_, true);
     service_result_poll();
 }
 

@@ -66,10 +66,10 @@ public:
 
     Context& context() { return ctx_; }
     db::Database& database() { return db_; }
-    Trace& trace() { return trace_; }
-    BookingList& bookings() { return bookings_; }
-    StationSettings& settings() { return settings_; }
-    const Config& config() const { return config_; }
+    Trace& trace() { return records_.trace; }
+    BookingList& bookings() { return records_.bookings; }
+    StationSettings& settings() { return records_.settings; }
+    const Config& config() const { return records_.config; }
     const std::filesystem::path& workdir() const { return workdir_; }
 
     const std::string& window_title() const { return window_title_; }
@@ -80,7 +80,7 @@ public:
     const std::string& export_folder() const { return export_folder_; }
     // Lines of the hidden information memo, shown in green.
     const std::vector<std::string>& info_lines() const { return info_lines_; }
-    bool tse_active() const { return settings_.tse_active; }
+    bool tse_active() const { return records_.settings.tse_active; }
     bool running() const { return started_; }
 
     ConsoleOptions options;
@@ -94,13 +94,7 @@ private:
     std::filesystem::path workdir_;
     const Clock& clock_;
     Dialogs& dialogs_;
-    Trace trace_;
-    BookingList bookings_;
-    StationSettings settings_;
-    TillState till_;
-    ConsoleFields fields_;
-    DispatcherState dispatch_;
-    Config config_;
+    RunRecords records_;
     db::Database db_;
     Context ctx_;
 

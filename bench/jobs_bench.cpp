@@ -41,19 +41,14 @@ int main(int argc, char** argv) {
 
         tl::SystemClock clock;
         tl::HeadlessDialogs dialogs;
-        tl::Trace trace(clock);
-        tl::BookingList bookings;
-        tl::StationSettings settings;
+        tl::RunRecords records(clock);
+        auto& settings = records.settings;
         settings.table_group = "1";
         settings.vat_rate_a = 19;
         settings.vat_rate_b = 7;
         settings.merge_positions = true;
         settings.business_date = *tl::business_date_at(clock.now(), settings.day_change_time);
-        tl::TillState till;
-        tl::ConsoleFields fields;
-        tl::DispatcherState dispatch;
-        tl::Config config;
-        tl::Context ctx{database, clock, dialogs, trace, bookings, settings, till, fields, dispatch, config, dir, {}};
+        tl::Context ctx(database, clock, dialogs, records, dir);
         tl::Tables tables(ctx);
         tl::Booking booking(ctx, tables);
         tl::Dispatcher dispatcher(ctx, tables, booking);

@@ -2,19 +2,15 @@
 // services every operation uses. Operation classes (login and tables,
 // booking, printing, ...) hold a reference to it and share state through
 // its records, not through long parameter lists. Tests build one around a
-// fresh database, a FixedClock and ScriptedDialogs.
+// fresh database, a FixedClock and ScriptedDialogs. The records come
+// from one RunRecords; this constructor is the one place naming them all.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 
-#include "config.h"
-#include "console_fields.h"
 #include "dialogs.h"
-#include "dispatcher_state.h"
-#include "station_settings.h"
-#include "till_state.h"
-#include "trace.h"
+#include "run_records.h"
 
 namespace db {
 class Database;
@@ -34,6 +30,20 @@ struct ConsoleHooks {
 };
 
 struct Context {
+    Context(db::Database& database, const Clock& run_clock, Dialogs& run_dialogs, RunRecords& records,
+            std::filesystem::path run_workdir)
+        : db(database),
+          clock(run_clock),
+          dialogs(run_dialogs),
+          trace(records.trace),
+          bookings(records.bookings),
+          settings(records.settings),
+          till(records.till),
+          fields(records.fields),
+          dispatch(records.dispatch),
+          config(records.config),
+          workdir(std::move(run_workdir)) {}
+
     db::Database& db;
     const Clock& clock;
     Dialogs& dialogs;

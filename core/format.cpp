@@ -101,6 +101,8 @@ std::optional<long long> parse_integer(std::string_view text) {
 
 double number_or_zero(std::string_view text) { return parse_number(text).value_or(0.0); }
 
+bool printable_number(double value) { return std::isfinite(value) && std::fabs(value) < 1e9; }
+
 long long round_half_even(double value) { return static_cast<long long>(std::nearbyint(value)); }
 
 std::string pad_left(std::string_view text, int width, char fill) {

@@ -27,6 +27,11 @@ std::optional<long long> parse_integer(std::string_view text);
 // Number or 0 when the text is not a number.
 double number_or_zero(std::string_view text);
 
+// True for a quantity or amount the till can print and count: finite and
+// below one thousand million in magnitude. Anything larger fits no receipt
+// column and no whole-number count (a tip of 10^300, a quantity of 1e300).
+bool printable_number(double value);
+
 // Rounds half to even, as the till's Round does.
 long long round_half_even(double value);
 

@@ -217,7 +217,15 @@ void Database::open() {
     }
 }
 
-void Database::release_statements() noexcept { cache_.clear(); }
+void Database::release_statements() noexcept {
+    cache_.clear();
+    column_sizes_.reset();
+}
+
+const ColumnSizes& Database::column_sizes() {
+    if (!column_sizes_) column_sizes_ = ColumnSizes::read(*this);
+    return *column_sizes_;
+}
 
 void Database::close() noexcept {
     release_statements();

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/column_sizes.h"
 #include "db/error.h"
 #include "db/row.h"
 #include "db/value.h"
@@ -81,6 +82,10 @@ public:
     void rollback();
     bool in_unit_of_work() const { return unit_depth_ > 0; }
 
+    // The declared sizes of the text columns, read from the database's
+    // metadata on first use after the connection was opened.
+    const ColumnSizes& column_sizes();
+
     // Runs a script of statements separated by ";" (DDL), each committed.
     void execute_script(std::string_view script);
 
@@ -104,6 +109,7 @@ private:
     Login login_;
     std::string name_;
     std::map<std::string, std::unique_ptr<Prepared>, std::less<>> cache_;
+    std::optional<ColumnSizes> column_sizes_;
     bool cache_on_ = true;
     int unit_depth_ = 0;
     std::uint64_t statements_ = 0;

@@ -23,6 +23,12 @@ void settle(Context& ctx, Settlement& settlement, const Message& m, bool by_card
     till.split_no = 0;
     till.payment_type = "B";
     const std::string& f4 = m.field(4);
+    const std::string tip = f4.find(',') == std::string::npos ? "0,00" : f4;
+    // A tip no receipt can print is refused before anything is settled.
+    if (const auto v = parse_number(tip); v && !printable_number(*v)) {
+        ctx.meldung(Dispatcher::table_prefix(m) + " Trinkgeld " + tip + " ungültig, nicht abgerechnet");
+        return;
+    }
     if (by_card) {
         settlement.assign_payment_type("K");
         till.payment_type = "K";
@@ -36,7 +42,7 @@ void settle(Context& ctx, Settlement& settlement, const Message& m, bool by_card
     d.ebon_key = integer_field(m, 3);
     d.ebon_mode = m.field(6) == "1";
     ebonready_start(ctx);
-    till.tip_text = f4.find(',') == std::string::npos ? "0,00" : f4;
+    till.tip_text = tip;
     ctx.meldung("Trinkgeld: " + till.tip_text);
     settlement.rechnung();
     ctx.meldung(Dispatcher::table_prefix(m) + (by_card ? " EC-Karte abgerechnet" : " bar abgerechnet"));

@@ -1,10 +1,41 @@
 #include "jobs/dispatcher.h"
 
 #include "backoffice/guests.h"
+#include "catalogue/catalogue.h"
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 
 namespace tl {
+
+namespace {
+
+// A quantity or price field the booking can take: a number that the receipt
+// columns can print. Checked before the booking, so that a refused line
+// costs nothing (no table opened, no receipt number drawn).
+bool usable_number(const std::string& text) {
+    const auto v = parse_number(text);
+    return v && printable_number(*v);
+}
+
+// Where the fields of a guest-data message are stored.
+struct StoredField {
+    int field;
+    const char* table;
+    const char* column;
+    const char* label;
+};
+constexpr StoredField kGuestFields[] = {
+    {3, "gast", "gastname", "Gastname"},   {3, "kasseb", "gastname", "Gastname"}, {4, "gast", "adresse2", "Straße"},
+    {6, "gast", "plz", "Postleitzahl"},    {7, "gast", "ort", "Ort"},             {8, "gast", "telefon", "Telefon"},
+    {9, "gast", "adresse", "Adresszusatz"}, {10, "gast", "infotext", "Info"},
+};
+
+std::string too_long(const char* label, size_t length, int size) {
+    return std::string(label) + " zu lang (" + std::to_string(length) + " Zeichen, höchstens " + std::to_string(size) + ")";
+}
+
+}  // namespace
 
 void Dispatcher::execute(const Message& m) {
     switch (m.command()) {
@@ -28,10 +59,15 @@ void Dispatcher::execute(const Message& m) {
 }
 
 void Dispatcher::book_article(const Message& m) {
+    const std::string line = table_prefix(m) + " " + m.field(3) + "*" + m.field(4);
+    if (!usable_number(m.field(3))) {
+        ctx_.meldung(line + " nicht gebucht: " + catalogue_text(1036));
+        return;
+    }
     ctx_.fields.Edit9 = m.field(3);
     ctx_.fields.Edit1 = m.field(4);
     booking_.article_enter();
-    ctx_.meldung(table_prefix(m) + " " + m.field(3) + "*" + m.field(4) + " " + ctx_.fields.Edit5);
+    ctx_.meldung(booking_.last_booking_written() ? line + " " + ctx_.fields.Edit5 : line + " nicht gebucht");
 }
 
 void Dispatcher::book_free_position(const Message& m) {
@@ -41,8 +77,13 @@ void Dispatcher::book_free_position(const Message& m) {
     for (char& c : price)
         if (c == '.') c = ',';
     ctx_.fields.Edit2 = price;
-    if (!parse_number(price)) {
+    if (!usable_number(price)) {
         ctx_.meldung(table_prefix(m) + " " + m.field(6) + " Preis falsch");
+        return;
+    }
+    const std::string line = table_prefix(m) + " " + m.field(3) + "*" + m.field(4);
+    if (!usable_number(m.field(3))) {
+        ctx_.meldung(line + " nicht gebucht: " + catalogue_text(1036));
         return;
     }
     if (m.field(7) == "1") {
@@ -52,15 +93,11 @@ void Dispatcher::book_free_position(const Message& m) {
         booking_.vat_key(2);
         ctx_.fields.Edit1 = "FF02";
     }
-    ctx_.till.free_position = true;
-    try {
+    {
+        const ScopedValue free_position(ctx_.till.free_position, true, false);
         booking_.article_enter();
-    } catch (...) {
-        ctx_.till.free_position = false;
-        throw;
     }
-    ctx_.till.free_position = false;
-    ctx_.meldung(table_prefix(m) + " " + m.field(3) + "*" + m.field(4) + " " + m.field(6));
+    ctx_.meldung(booking_.last_booking_written() ? line + " " + m.field(6) : line + " nicht gebucht");
 }
 
 void Dispatcher::append_variant_text(const Message& m) {
@@ -72,6 +109,17 @@ void Dispatcher::append_variant_text(const Message& m) {
     const auto receipt = parse_integer(ctx_.fields.Edit18);
     if (!receipt || *receipt <= 0)
         throw std::runtime_error(table_prefix(m) + ": kein offener Beleg für den Variantentext");
+    // The texts pile up in one column; what would not fit is refused whole.
+    const auto size = ctx_.db.column_sizes().size("kasseb", "ktext");
+    if (size) {
+        auto pos = ctx_.db.query_first("select ktext from kasseb where belegnr = :belegnr and posi = :posi",
+                                       {{"belegnr", *receipt}, {"posi", ctx_.till.last_posi}});
+        const size_t length = (pos ? pos->text("ktext").size() : 0) + text.size() + 2;
+        if (length > static_cast<size_t>(*size)) {
+            ctx_.meldung(table_prefix(m) + " " + too_long("Variantentext", length, *size) + ", nicht angefügt");
+            return;
+        }
+    }
     ctx_.db.execute(
         "update kasseb set ktext  = ktext || :ktext, epreis = epreis + :aufpreis, preis = preis + :aufpreis "
         " where belegnr = :belegnr "
@@ -82,6 +130,15 @@ void Dispatcher::append_variant_text(const Message& m) {
 }
 
 void Dispatcher::store_guest(const Message& m) {
+    const auto& sizes = ctx_.db.column_sizes();
+    for (const auto& f : kGuestFields) {
+        const auto size = sizes.size(f.table, f.column);
+        const size_t length = m.field(f.field).size();
+        if (size && length > static_cast<size_t>(*size)) {
+            ctx_.meldung(table_prefix(m) + " " + too_long(f.label, length, *size) + ", Gastdaten nicht gespeichert");
+            return;
+        }
+    }
     ctx_.till.guest_name = m.field(3);
     ctx_.dispatch.guest_street = m.field(4);
     ctx_.dispatch.guest_postcode = m.field(6);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 #include "ledger/log_book.h"
 
@@ -16,8 +17,12 @@ bool selects_afresh(char command) {
     return command != 0 && std::string_view("RACGHIBMQZ").find(command) != std::string_view::npos;
 }
 
-// The log book holds at most this much text per row.
-constexpr size_t kLogText = 1000;
+// An error text as the message box and the trace show it: a job's error may
+// quote a field of any length.
+std::string shortened(const std::string& text) {
+    constexpr size_t kShown = 300;
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+}
 
 // Puts the queue's records into the context for the time of a batch and the
 // console's back at its end, whatever way the batch ends. Nothing a job
@@ -52,11 +57,7 @@ void JobQueue::poll() {
     // A console operation waiting in a dialog holds its unit of work open; a
     // job run now would be committed only with it. The next tick runs it.
     if (busy_ || ctx_.db.in_unit_of_work()) return;
-    busy_ = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{busy_};
+    const ScopedValue busy(busy_, true);
 
     if (!ensure_connection()) return;
     if (!primed_) {
@@ -200,19 +201,34 @@ void JobQueue::delete_job(std::int64_t jobid) {
     ctx_.db.execute("delete from netjob where jobid = :jobid", {{"jobid", jobid}});
 }
 
+// The failure path must not fail in turn: a job that fails on every try and
+// stays in the queue stops every tablet behind it. So the job leaves the
+// queue first, in a unit of work of its own, and only then is the failure
+// written to the log book, cut to the size the database gives its column;
+// a log-book row that still cannot be written costs the row, not the queue.
 void JobQueue::report_failure(std::int64_t jobid, const std::string& puffer, const std::string& error) {
     const std::string id = std::to_string(jobid);
-    ctx_.dialogs.notify(error);
-    ctx_.meldung("Job " + id + " abgebrochen und entfernt: " + error);
+    const std::string shown = shortened(error);
+    ctx_.dialogs.notify(shown);
     try {
         db::UnitOfWork unit(ctx_.db);
-        logbuch(ctx_, ("Fehler in Job " + id + " \"" + puffer + "\": " + error).substr(0, kLogText));
         delete_job(jobid);
         unit.commit();
     } catch (const db::Error& e) {
         // The job stays in the queue and fails again on the next poll.
         if (e.connection_lost()) reconnect_ = true;
-        ctx_.meldung("Job " + id + " konnte nicht entfernt werden: " + std::string(e.what()));
+        ctx_.meldung("Job " + id + " abgebrochen, nicht entfernt: " + shown + " / " + shortened(e.what()));
+        return;
+    }
+    ctx_.meldung("Job " + id + " abgebrochen und entfernt: " + shown);
+    try {
+        db::UnitOfWork unit(ctx_.db);
+        const std::string text = "Fehler in Job " + id + " \"" + puffer + "\": " + error;
+        logbuch(ctx_, ctx_.db.column_sizes().fit("logbuch", "text", text));
+        unit.commit();
+    } catch (const db::Error& e) {
+        if (e.connection_lost()) reconnect_ = true;
+        ctx_.meldung("Logbuch-Eintrag zu Job " + id + " nicht geschrieben: " + shortened(e.what()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "core/business_date.h"
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 #include "ledger/position_row.h"
 #include "ledger/vat.h"
@@ -29,18 +30,12 @@ int day_index(const Date& d) { return (weekday(d) + 5) % 7; }
 // The price entry and the surcharge belong to one Enter: whatever the
 // booking made of them, the next article is priced afresh and not at the
 // price left behind by the one before.
-class EntryReset {
-public:
-    explicit EntryReset(Context& ctx) : ctx_(ctx) {}
-    ~EntryReset() {
-        ctx_.fields.Edit2.clear();
-        ctx_.till.surcharge = 0;
-    }
-    EntryReset(const EntryReset&) = delete;
-    EntryReset& operator=(const EntryReset&) = delete;
-
-private:
-    Context& ctx_;
+struct EntryReset {
+    explicit EntryReset(Context& ctx)
+        : price(ScopedValue<std::string>::ending_as(ctx.fields.Edit2, {})),
+          surcharge(ScopedValue<double>::ending_as(ctx.till.surcharge, 0)) {}
+    ScopedValue<std::string> price;
+    ScopedValue<double> surcharge;
 };
 
 // The till state a booking changes before its position is written; restored
@@ -135,7 +130,11 @@ void Booking::article_enter(ArticleKey key) {
         till.linked_article_no.clear();
         return;
     }
-    if (!till.linked_article_no.empty()) book_linked_article(booked_quantity);
+    if (!till.linked_article_no.empty()) {
+        book_linked_article(booked_quantity);
+        // The Enter booked its article, whatever became of the linked one.
+        written_ = true;
+    }
     ctx_.changed();
 }
 
@@ -283,7 +282,9 @@ bool Booking::book() {
     if (f.Edit2.empty()) return false;
     const auto price = parse_number(f.Edit2);
     const auto quantity = parse_number(f.Edit9);
-    if (!price || !quantity) {
+    // A number no receipt column can print (1e300) is as unusable as text.
+    if (!price || !quantity || !printable_number(*price) || !printable_number(*quantity) ||
+        !printable_number((*price + till.surcharge) * *quantity)) {
         ctx_.meldung(catalogue_text(1036));
         if (on_focus_price) on_focus_price();
         return false;

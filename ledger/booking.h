@@ -57,7 +57,8 @@ public:
     // The "Happy Hour" check box.
     void set_happy_hour(bool on);
 
-    // True when the last booking wrote or merged a position.
+    // True when the last booking (for Enter: the article typed, not its
+    // linked article) wrote or merged a position.
     bool last_booking_written() const { return written_; }
     const ArticleRecord& article() const { return article_; }
 

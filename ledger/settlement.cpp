@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 #include "fiscal/signing_requests.h"
 
@@ -14,15 +15,8 @@ void Settlement::rechnung() {
     auto& till = ctx_.till;
     {
         // The kitchen gets what it has not seen before the bill leaves the table.
-        const bool ebon = ctx_.dispatch.ebon_mode;
-        ctx_.dispatch.ebon_mode = false;
-        try {
-            kitchen_.bon();
-        } catch (...) {
-            ctx_.dispatch.ebon_mode = ebon;
-            throw;
-        }
-        ctx_.dispatch.ebon_mode = ebon;
+        const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
+        kitchen_.bon();
     }
     booking_.update_business_date();
     if (till.receipt_no == 0) return;
@@ -37,10 +31,12 @@ void Settlement::rechnung() {
 
     if (ctx_.settings.card_terminal && till.payment_type == "K") {
         double amount = 0;
+        // Positions other programs booked may carry no booking kind; they
+        // are charged like any other, only tips ("D") are not.
         if (till.split_no != 0)
             amount = db.scalar(
                 "select sum(preis) summe from kasseb where belegnr = :belegnr and splittnr = :splittnr "
-                "and (status <> 'S' or status is null) and (buart <> 'D')",
+                "and (status <> 'S' or status is null) and (buart <> 'D' or buart is null)",
                 part, "summe");
         else
             amount = number_or_zero(ctx_.fields.Edit19);
@@ -55,9 +51,8 @@ void Settlement::rechnung() {
     if (!shown) throw std::runtime_error("Belegnummer '" + ctx_.fields.Edit18 + "' ist keine Zahl");
     till.bill_receipt_no = *shown;
     till.bill_split_no = till.split_no;
-    const long long receipt_no = till.receipt_no;
-    till.receipt_no = till.bill_receipt_no;
-    try {
+    {
+        const ScopedValue receipt(till.receipt_no, till.bill_receipt_no);
         if (ctx_.settings.tse_active) {
             request_signing(ctx_, {SigningTask::bill, till.bill_receipt_no, till.bill_split_no, 0});
             db.commit();
@@ -65,24 +60,14 @@ void Settlement::rechnung() {
         } else {
             receipt_.drucke_bon();
         }
-    } catch (...) {
-        till.receipt_no = receipt_no;
-        throw;
     }
-    till.receipt_no = receipt_no;
     tables_.close_receipt();
     receipt_.unit_receipt = false;
 }
 
 void Settlement::rechnung_einzelpositionen() {
-    receipt_.unit_receipt = true;
-    try {
-        rechnung();
-    } catch (...) {
-        receipt_.unit_receipt = false;
-        throw;
-    }
-    receipt_.unit_receipt = false;
+    const ScopedValue units(receipt_.unit_receipt, true, false);
+    rechnung();
 }
 
 void Settlement::print_selected_bill() {

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "core/format.h"
 #include "db/database.h"
+#include "fiscal/qr_symbol.h"
 
 namespace tl {
 
@@ -59,20 +60,27 @@ void GuestReceipt::drucke_bon() {
     }
 
     totals_ = {};
-    print_kopf(rows.front());
+    // A bill for the card terminal's printer has its own narrow layout.
+    TerminalBill* const terminal = ctx_.dispatch.print_on_terminal ? terminal_bill : nullptr;
+    if (terminal)
+        terminal->print_kopf_ec();
+    else
+        print_kopf(rows.front());
     printer_.use_font('p');
     bool first = true;
     long long last_course = 0;
     const int width = s.receipt_width();
     for (const auto& row : rows) {
         if (s.group_by_course) {
-            if (!first && row.integer("speisenfolge") != last_course) printer_.drucke(dashes(width));
+            if (!first && row.integer("speisenfolge") != last_course && !terminal) printer_.drucke(dashes(width));
             last_course = row.integer("speisenfolge");
         }
         first = false;
         receipt_payment_type = row.text("zahlart");
         if (row.text("artikelnummer") == catalogue_text(1052)) continue;
-        if (!unit_receipt) {
+        if (terminal) {
+            terminal->print_pos_ec(row);
+        } else if (!unit_receipt) {
             print_pos(row, row.number("menge"), row.number("preis"));
         } else {
             const long long units = round_half_even(row.number("menge"));
@@ -81,8 +89,12 @@ void GuestReceipt::drucke_bon() {
         display_pos();
     }
     ctx_.db.commit();
+    if (terminal) {
+        terminal->endbearbeitung_ec();
+        if (print_on_terminal) print_on_terminal();
+        return;
+    }
     endbearbeitung();
-    if (ctx_.dispatch.print_on_terminal && print_on_terminal) print_on_terminal();
 }
 
 void GuestReceipt::print_kopf(const db::Row& first) {
@@ -278,19 +290,54 @@ void GuestReceipt::endbearbeitung() {
     if (d.ebon_mode && finish_ebon) finish_ebon();
 }
 
+// The fiscal block between the payment line and "Es bediente Sie": the
+// signing unit's data as text lines or as the QR code, then the line that
+// says why there is none. A signature that is not hexadecimal text is the
+// service's fault, not the guest's: the receipt is printed as unsigned and
+// the fault goes to the trace and the log book.
 void GuestReceipt::fiscal_block() {
-    const int width = ctx_.settings.receipt_width();
-    if (!ctx_.settings.tse_active) {
-        printer_.drucke("TSE wurde deaktiviert");
-        printer_.drucke(dashes(width));
+    const auto& s = ctx_.settings;
+    const auto& till = ctx_.till;
+    FiscalData data;
+    if (s.tse_active) {
+        data = read_fiscal_data(ctx_.db, till.bill_receipt_no, till.bill_split_no);
+        if (data.malformed_signature) {
+            const std::string text = "TSE-Signatur von Beleg " + std::to_string(till.bill_receipt_no) + "/" +
+                                     std::to_string(till.bill_split_no) + " ist keine Hexadezimalzahl: " +
+                                     data.raw_signature.substr(0, 40);
+            ctx_.meldung(text);
+            if (log_book) log_book(text);
+        }
+        if (data.is_signed()) print_fiscal_data(data);
+    }
+    if (const auto line = fiscal_fallback_line(s.tse_active, data)) {
+        printer_.drucke(*line);
+        printer_.drucke(dashes(s.receipt_width()));
+    }
+}
+
+void GuestReceipt::print_fiscal_data(const FiscalData& data) {
+    const auto& s = ctx_.settings;
+    const bool ebon = ctx_.dispatch.ebon_mode;
+    const bool on_page = s.use_system_printer && !ebon && printer_.document_open();
+    if (on_page) {
+        printer_.current_font_name = "Courier";
+        printer_.current_font_size = 7;
+        printer_.current_line_height = 3;
+    }
+    if (!s.print_fiscal_qr) {
+        for (const auto& line : fiscal_text_lines(data, fiscal_chunking(s.receipt_width(), ebon))) printer_.drucke(line);
+        printer_.use_font('p');
+        printer_.drucke(dashes(s.receipt_width()));
         return;
     }
-    if (fiscal_block_signed) {
-        fiscal_block_signed();
-        return;
+    if (!on_page) return;
+    if (const auto symbol = make_qr_symbol(fiscal_qr_content(data))) {
+        printer_.draw_qr(*symbol);
+    } else {
+        ctx_.meldung("TSE-QR-Code von Beleg " + std::to_string(ctx_.till.bill_receipt_no) + " zu lang, nicht gedruckt");
     }
-    printer_.drucke("TSE nicht betriebsbereit");
-    printer_.drucke(dashes(width));
+    printer_.use_font('p');
 }
 
 }  // namespace tl

@@ -11,7 +11,9 @@
 
 #include "core/context.h"
 #include "db/row.h"
+#include "fiscal/fiscal_block.h"
 #include "printing/printer.h"
+#include "printing/terminal_bill.h"
 
 namespace tl {
 
@@ -26,11 +28,15 @@ public:
     // Payment type of the receipt printed last.
     std::string receipt_payment_type;
 
-    // Places later layers fill: the fiscal block with signing active, the
-    // card terminal's receipt print (job kind 7) and finishing an e-receipt.
-    std::function<void()> fiscal_block_signed;
+    // Places later layers fill: the card terminal's receipt print (job
+    // kind 7), finishing an e-receipt, and the log book, which receives a
+    // signature that cannot be printed.
     std::function<void()> print_on_terminal;
+    // The bill's layout for the card terminal's printer, used in place of
+    // the paper head, positions and end while `print_on_terminal` is set.
+    TerminalBill* terminal_bill = nullptr;
     std::function<void()> finish_ebon;
+    std::function<void(const std::string&)> log_book;
 
 private:
     struct Totals {
@@ -43,6 +49,7 @@ private:
     void display_pos();
     void endbearbeitung();
     void fiscal_block();
+    void print_fiscal_data(const FiscalData& data);
     std::string waiter_name() const;
 
     Context& ctx_;

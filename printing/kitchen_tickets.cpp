@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/format.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 #include "fiscal/signing_requests.h"
 
@@ -22,14 +23,6 @@ constexpr const char* kOpenPositions =
     " and k.menge > coalesce(k.menged, 0) "
     " and (k.status <> 'S' or k.status is null) "
     " and (m.kein_abon <> 'X' or m.kein_abon is null) ";
-
-// Switches restore e-receipt mode when a run ends, however it ends.
-struct EbonOff {
-    bool& mode;
-    bool saved;
-    explicit EbonOff(bool& m) : mode(m), saved(m) { mode = false; }
-    ~EbonOff() { mode = saved; }
-};
 
 // Everything after the first carriage return and the character after it.
 std::optional<std::string> after_first_break(const std::string& text) {
@@ -120,7 +113,7 @@ std::string KitchenTickets::waiter_name() const {
 void KitchenTickets::drucke_arbeitsbon(int set) {
     const auto& s = ctx_.settings;
     printer_.print_logo = false;
-    EbonOff ebon(ctx_.dispatch.ebon_mode);
+    const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
     const std::string column = collective_column(set);
     for (const auto& value : printer_values(column)) {
         printer_.lade_drucker(s.pc_number, printer_number(value));
@@ -179,7 +172,7 @@ void KitchenTickets::drucke_arbeitsbon(int set) {
 void KitchenTickets::drucke_einzelarbeitsbon(int set) {
     const auto& s = ctx_.settings;
     printer_.print_logo = false;
-    EbonOff ebon(ctx_.dispatch.ebon_mode);
+    const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
     const std::string column = single_column(set);
     for (const auto& value : printer_values(column)) {
         printer_.lade_drucker(s.pc_number, printer_number(value));

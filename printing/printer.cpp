@@ -7,24 +7,12 @@
 #include <cmath>
 
 #include "catalogue/catalogue.h"
+#include "core/scoped_value.h"
 #include "db/database.h"
 
 namespace tl {
 
 namespace {
-
-// Restores a flag when the scope is left, also by an exception.
-class FlagRestore {
-public:
-    FlagRestore(bool& flag, bool value) : flag_(flag), value_(value) {}
-    ~FlagRestore() { flag_ = value_; }
-    FlagRestore(const FlagRestore&) = delete;
-    FlagRestore& operator=(const FlagRestore&) = delete;
-
-private:
-    bool& flag_;
-    bool value_;
-};
 
 bool is_port_name(const std::string& anschluss) {
     return anschluss.starts_with("com") || anschluss.starts_with("lpt");
@@ -221,6 +209,17 @@ void Printer::drucke_system(const std::string& line) {
     }
 }
 
+void Printer::draw_qr(const QrSymbol& symbol) {
+    if (!document_.is_open()) return;
+    if (print_y + 43 * dots_per_mm_y >= page_height_dots - 10 * dots_per_mm_y) {
+        document_.new_page();
+        print_y = dots_per_mm_y;
+    }
+    print_y += 3 * dots_per_mm_y;
+    document_.draw_qr(symbol, 20 * dots_per_mm_x, print_y, 35 * dots_per_mm_x, 35 * dots_per_mm_y);
+    print_y += 40 * dots_per_mm_y;
+}
+
 void Printer::drucke_port(const std::string& line) {
     const StationSettings& s = ctx_.settings;
     const std::string bytes = umlaut(line);
@@ -248,8 +247,7 @@ void Printer::form_feed() {
 
 void Printer::end_sequence() {
     if (!ctx_.settings.send_end_sequence) return;
-    append_crlf = false;
-    FlagRestore restore(append_crlf, true);
+    const ScopedValue crlf(append_crlf, false, true);
     drucke(ctx_.settings.end_sequence);
 }
 
@@ -318,10 +316,8 @@ void Printer::open_drawer() {
     StationSettings& s = ctx_.settings;
     if (s.drawer_via_printer) {
         lade_drucker(s.pc_number, s.receipt_printer_number);
-        append_crlf = false;
-        FlagRestore crlf(append_crlf, true);
-        FlagRestore ebon(ctx_.dispatch.ebon_mode, ctx_.dispatch.ebon_mode);
-        ctx_.dispatch.ebon_mode = false;
+        const ScopedValue crlf(append_crlf, false, true);
+        const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
         drucke(s.drawer_sequence);
     }
     if (s.drawer_serial) ladecom();

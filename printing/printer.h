@@ -77,6 +77,11 @@ public:
     // silently; only a settings text that is no number throws PrintError.
     void drucke(const std::string& line);
     bool document_open() const { return document_.is_open(); }
+    // The receipt QR code in the open system-printer document: 3 mm below
+    // the last line, a 35 mm square 20 mm from the left edge, the next line
+    // 40 mm further down. A symbol that would cross the bottom margin starts
+    // a new page. Nothing without an open document.
+    void draw_qr(const QrSymbol& symbol);
 
     // Document end codes, each under its own station switch.
     void form_feed();

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 
 #include "core/win1252.h"
+#include "fiscal/qr_symbol.h"
 
 namespace tl {
 
@@ -85,6 +86,28 @@ bool SystemPrinterDocument::draw_image(const std::filesystem::path& file, int le
     if (!image.load(QString::fromStdString(file.string()))) return false;
     impl_->painter->drawImage(QRect(left, top, right - left, bottom - top), image);
     return true;
+}
+
+void SystemPrinterDocument::draw_qr(const QrSymbol& symbol, int left, int top, int width, int height) {
+    if (!is_open() || symbol.size <= 0) return;
+    QPainter& p = *impl_->painter;
+    const int n = symbol.size;
+    // Module edges at whole dots, so neighbouring modules neither overlap
+    // nor leave hairlines between them.
+    const auto edge_x = [&](int i) { return left + i * width / n; };
+    const auto edge_y = [&](int i) { return top + i * height / n; };
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n;) {
+            if (!symbol.dark(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < n && symbol.dark(end, y)) ++end;
+            p.fillRect(QRect(QPoint(edge_x(x), edge_y(y)), QPoint(edge_x(end) - 1, edge_y(y + 1) - 1)), Qt::black);
+            x = end;
+        }
+    }
 }
 
 void SystemPrinterDocument::new_page() {

@@ -12,6 +12,8 @@
 
 namespace tl {
 
+struct QrSymbol;
+
 // Names of the installed printers in the platform's order.
 std::vector<std::string> installed_printer_names();
 
@@ -40,6 +42,9 @@ public:
     // Loads the image file and draws it stretched into the rectangle. False
     // when the file is not a readable image.
     bool draw_image(const std::filesystem::path& file, int left, int top, int right, int bottom);
+    // Draws the dark modules of the symbol stretched into the rectangle,
+    // each module a filled black rectangle on the white page.
+    void draw_qr(const QrSymbol& symbol, int left, int top, int width, int height);
     void new_page();
     // Releases the pages to the printer.
     void end();

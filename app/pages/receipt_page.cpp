@@ -31,6 +31,7 @@ ReceiptPage build_receipt_page(PageKit& kit) {
     top->addWidget(receipt_label);
     out.edit18 = new QLineEdit(page);
     out.edit18->setObjectName(QStringLiteral("Edit18"));
+    out.edit18->setMinimumWidth(70);
     out.edit18->setMaximumWidth(90);
     top->addWidget(out.edit18);
     auto* show = new QPushButton(to_qt("anzeigen"), page);
@@ -42,16 +43,20 @@ ReceiptPage build_receipt_page(PageKit& kit) {
     out.edit19 = new QLineEdit(page);
     out.edit19->setObjectName(QStringLiteral("Edit19"));
     out.edit19->setReadOnly(true);
+    out.edit19->setMinimumWidth(70);
     out.edit19->setMaximumWidth(90);
     top->addWidget(out.edit19);
     top->addStretch(1);
+    layout->addLayout(top);
+    auto* options = new QHBoxLayout();
     auto* ohne_storno = new QCheckBox(to_qt("ohne Storno"), page);
     auto* nur_einzelbon = new QCheckBox(to_qt("nur Einzelbon"), page);
     ohne_storno->setChecked(kit.server.options.ohne_storno);
     nur_einzelbon->setChecked(kit.server.options.nur_einzelbon);
-    top->addWidget(ohne_storno);
-    top->addWidget(nur_einzelbon);
-    layout->addLayout(top);
+    options->addWidget(ohne_storno);
+    options->addWidget(nur_einzelbon);
+    options->addStretch(1);
+    layout->addLayout(options);
 
     auto* model = new ReceiptModel(page);
     auto* grid = new QTableView(page);

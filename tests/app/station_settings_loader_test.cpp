@@ -5,7 +5,7 @@
 #include "app/station_settings_loader.h"
 #include "catalogue/catalogue.h"
 #include "db/database.h"
-#include "tests/support/fixture.h"
+#include "tests/support/till_fixture.h"
 
 namespace {
 
@@ -28,30 +28,18 @@ std::string codes(const std::string& bytes) {
 
 std::string yes(bool b) { return b ? "1" : "0"; }
 
-class StationLoadTest : public tltest::DatabaseTest {
+class StationLoadTest : public tltest::ContextTest {
 protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
-        tl::set_catalogue_language(1);
+        ContextTest::SetUp();
         db.execute("insert into firma (mehrwertsteuer, mwst2, mwst3, nettop, waehrung) values (19, 7, 10.7, '1', 'EUR')");
         db.commit();
     }
-    tl::Context context() { return {db, clock, dialogs, trace, bookings, settings, till, fields, dispatch, config, dir.path(), {}}; }
+    tl::Context& context() { return ctx; }
     tl::StationLoad load(const std::string& bytes) {
         tltest::write_file(dir / "tillset4.ini", bytes);
-        auto ctx = context();
         return tl::load_station_settings(ctx);
     }
-
-    tl::FixedClock clock{tl::DateTime{{2026, 12, 9}, 14, 5, 0}};
-    tl::ScriptedDialogs dialogs;
-    tl::Trace trace{clock};
-    tl::BookingList bookings;
-    tl::StationSettings settings;
-    tl::TillState till;
-    tl::ConsoleFields fields;
-    tl::DispatcherState dispatch;
-    tl::Config config;
 };
 
 using Field = std::string (*)(const tl::StationSettings&);

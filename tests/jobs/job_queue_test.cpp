@@ -4,59 +4,14 @@
 // deletion of its row.
 #include <gtest/gtest.h>
 
-#include "db/database.h"
-#include "jobs/dispatcher.h"
-#include "jobs/job_queue.h"
-#include "ledger/booking.h"
-#include "ledger/tables.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/queue_fixture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class Jobs : public tltest::TillTest {
-protected:
-    void SetUp() override {
-        TillTest::SetUp();
-        open_other(relay);
-        tables = std::make_unique<tl::Tables>(ctx);
-        booking = std::make_unique<tl::Booking>(ctx, *tables);
-        dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
-        queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
-    }
-    void TearDown() override {
-        relay.close();
-        TillTest::TearDown();
-    }
-    // Inserts messages the way the relay does, each committed at once.
-    void post(std::initializer_list<std::string> messages) {
-        for (const auto& m : messages) {
-            relay.execute("insert into netjob (jobid, puffer) values (:jobid, :puffer)",
-                          {{"jobid", relay.generator("netjobid")}, {"puffer", m}});
-            relay.commit();
-        }
-    }
-    double queued() {
-        relay.commit();
-        return relay.scalar("select count(*) anzahl from netjob", {}, "anzahl");
-    }
-    // Quantity of article `art` on the open receipt of `table`, as another
-    // program sees it.
-    double booked(int table, const std::string& art) {
-        relay.commit();
-        return relay.scalar(
-            "select sum(k.menge) anzahl from kasseb k join tisch t on t.belegnr = k.belegnr "
-            "where t.tischnr = :tischnr and k.artikelnummer = :art and (k.status <> 'S' or k.status is null)",
-            {{"tischnr", table}, {"art", art}}, "anzahl");
-    }
-
-    db::Database relay;
-    std::unique_ptr<tl::Tables> tables;
-    std::unique_ptr<tl::Booking> booking;
-    std::unique_ptr<tl::Dispatcher> dispatcher;
-    std::unique_ptr<tl::JobQueue> queue;
-};
+// The queue with the whole till behind it (tests/support/queue_fixture.h).
+class Jobs : public tltest::QueueTest {};
 
 TEST(MessageSplit, FieldsAsTheTabletSendsThem) {
     struct Case {

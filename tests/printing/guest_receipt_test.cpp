@@ -2,6 +2,8 @@
 // and compared line by line at width 42.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/database.h"
 #include "printing/guest_receipt.h"
 #include "printing/printer.h"
@@ -162,6 +164,129 @@ TEST_F(Receipt, EmptyReceiptPrintsNothing) {
     position(1, "11", 1, 4.80, "Pils 0,5l", 19, 1);
     receipt->drucke_bon();
     EXPECT_FALSE(std::filesystem::exists(dir / "bon.txt"));
+}
+
+// The fiscal block of receipt 17 with signing active: what the signing
+// service left in `beleg`, `bestellung` and `tse` decides between the
+// unit's lines, the QR code and "TSE nicht betriebsbereit".
+class FiscalReceipt : public Receipt {
+protected:
+    void SetUp() override {
+        Receipt::SetUp();
+        settings.tse_active = true;
+        position(1, "11", 1, 4.80, "Pils 0,5l");
+        receipt->log_book = [this](const std::string& text) { log_book.push_back(text); };
+        db.execute("update tse set tse_aktiv = '1', tse_serialnumber = :serial, tse_hashalgorithmus = 'ecdsa-plain-SHA384', "
+                   "tse_publickey = :key, tse_clientid = 'KASSE-1'",
+                   {{"serial", serial}, {"key", key}});
+        db.execute("insert into bestellung (belegnr, bestellnr, statusb, logtimes) values (17, 1, '0', '1765289101')");
+        db.commit();
+    }
+    void sign(const std::optional<std::string>& signature) {
+        db.execute(
+            "insert into beleg (belegnr, splittnr, statusb, signature, tnumber, logtimef, signaturect, process_data) "
+            "values (17, 0, '0', :signature, 118, '1765289130', 240, 'Beleg^0.00_4.80_0.00_0.00_0.00^4.80:Bar')",
+            {signature ? db::Param("signature", *signature) : db::Param("signature", db::Null{})});
+        db.commit();
+    }
+    // The lines between the VAT breakdown and "Es bediente Sie".
+    Lines fiscal_part() {
+        receipt->drucke_bon();
+        const Lines lines = printed();
+        const auto end = std::find(lines.begin(), lines.end(), tl::umlaut("Es bediente Sie Jörg"));
+        EXPECT_NE(end, lines.end());
+        return Lines(lines.begin() + 13, end);
+    }
+    static std::string signature_hex() {
+        std::string hex;
+        for (int i = 0; i < 96; ++i) hex += std::string(1, "0123456789abcdef"[i % 16]) + "0123456789ABCDEF"[(i * 7) % 16];
+        return hex;
+    }
+
+    const std::string serial = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    const std::string key = "BCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+/abcdefghijklmnopqrstuvwxyzBCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+/"
+                            "abcdefghijklmnopqrstuvwxyzBCDEFG";
+    std::vector<std::string> log_book;
+};
+
+TEST_F(FiscalReceipt, SignedBillCarriesTheUnitsLinesAtWidth42) {
+    sign(signature_hex());
+    const std::string b64 = *tl::signature_to_base64(signature_hex());
+    ASSERT_EQ(key.size(), 132u);
+    EXPECT_EQ(fiscal_part(), (Lines{"Signatur:240 ecdsa-plain-SHA384", b64.substr(0, 43), b64.substr(43, 43), b64.substr(86),
+                                    "TSE-Transaktion: 118", "Start: 1765289101", "Stop:  1765289130", "TSE-Seriennummer:",
+                                    serial.substr(0, 32), serial.substr(32), "TSE-Zeitformat: unixTime", "TSE-PublicKey:",
+                                    key.substr(0, 44), key.substr(44, 44), key.substr(88), W}));
+    EXPECT_TRUE(log_book.empty());
+}
+
+TEST_F(FiscalReceipt, NarrowReceiptCutsFourChunks) {
+    settings.article_width = 14;  // W = 32
+    sign(signature_hex());
+    const std::string b64 = *tl::signature_to_base64(signature_hex());
+    const Lines part = fiscal_part();
+    ASSERT_EQ(part.size(), 18u);
+    EXPECT_EQ(Lines(part.begin() + 1, part.begin() + 5), (Lines{b64.substr(0, 32), b64.substr(32, 32), b64.substr(64, 32), b64.substr(96)}));
+    EXPECT_EQ(Lines(part.end() - 5, part.end()),
+              (Lines{key.substr(0, 33), key.substr(33, 33), key.substr(66, 33), key.substr(99), std::string(32, '-')}));
+}
+
+// Bills the unit has not signed, or whose signature cannot be the unit's,
+// print as unsigned; a signature that is not hexadecimal is reported.
+TEST_F(FiscalReceipt, UnsignedOrMalformedSignaturesPrintNotReady) {
+    struct Case {
+        const char* name;
+        bool bill_row;
+        std::optional<std::string> signature;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"no beleg row", false, "", false},
+        {"NULL signature", true, std::nullopt, false},
+        {"empty signature", true, "", false},
+        {"one digit", true, "4", false},
+        {"odd length", true, "abc", true},
+        {"letters g-z", true, "00ff" + std::string(60, 'g') + "zz", true},
+        {"blank inside", true, "00ff 11", true},
+    };
+    for (const auto& c : cases) {
+        db.execute("delete from beleg");
+        db.commit();
+        if (c.bill_row) sign(c.signature);
+        log_book.clear();
+        take_trace();
+        EXPECT_EQ(fiscal_part(), (Lines{"TSE nicht betriebsbereit", W})) << c.name;
+        EXPECT_EQ(log_book.size(), c.reported ? 1u : 0u) << c.name;
+        const auto trace_lines = take_trace();
+        const bool traced = std::any_of(trace_lines.begin(), trace_lines.end(), [](const std::string& l) {
+            return l.starts_with("TSE-Signatur von Beleg 17/0 ist keine Hexadezimalzahl");
+        });
+        EXPECT_EQ(traced, c.reported) << c.name;
+    }
+}
+
+TEST_F(FiscalReceipt, MissingUnitRowAndShortKeyLeaveFieldsEmpty) {
+    db.execute("delete from tse");
+    db.execute("delete from bestellung");
+    db.commit();
+    sign("00ff");
+    EXPECT_EQ(fiscal_part(), (Lines{"Signatur:240 ", "AP8=", "", "", "TSE-Transaktion: 118", "Start: ", "Stop:  1765289130",
+                                    "TSE-Seriennummer:", "", "", "TSE-Zeitformat: unixTime", "TSE-PublicKey:", "", "", "", W}));
+    db.execute("insert into tse (tse_aktiv, tse_publickey) values ('1', 'abc')");
+    db.commit();
+    const Lines part = fiscal_part();
+    EXPECT_EQ(Lines(part.end() - 4, part.end()), (Lines{"abc", "", "", W}));
+}
+
+TEST_F(FiscalReceipt, QrCodeOnAPortPrinterPrintsNoBlock) {
+    settings.print_fiscal_qr = true;
+    sign(signature_hex());
+    EXPECT_EQ(fiscal_part(), Lines{});
+    db.execute("delete from beleg");
+    db.commit();
+    EXPECT_EQ(fiscal_part(), (Lines{"TSE nicht betriebsbereit", W}));
+    settings.tse_active = false;
+    EXPECT_EQ(fiscal_part(), (Lines{"TSE wurde deaktiviert", W}));
 }
 
 }  // namespace

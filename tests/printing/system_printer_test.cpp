@@ -20,50 +20,21 @@
 #include <regex>
 #include <thread>
 
+#include "fiscal/fiscal_block.h"
+#include "fiscal/qr_symbol.h"
+#include "printing/guest_receipt.h"
 #include "printing/printer.h"
+#include "tests/printing/cups_pdf.h"
 #include "tests/printing/printer_fixture.h"
 #include "tests/support/read_back.h"
 
 namespace tltest {
 namespace {
 
-// Where cups-pdf puts its files: "Out" of cups-pdf.conf, ${HOME} being the
-// home of the job's user.
-fs::path cups_pdf_output_dir() {
-    std::string out = "${HOME}/PDF";
-    std::ifstream conf("/etc/cups/cups-pdf.conf");
-    std::string line;
-    while (std::getline(conf, line)) {
-        if (line.rfind("Out ", 0) == 0) out = line.substr(4);
-    }
-    const passwd* pw = ::getpwuid(::getuid());
-    const std::string home = pw ? pw->pw_dir : "/root";
-    const auto pos = out.find("${HOME}");
-    if (pos != std::string::npos) out.replace(pos, 7, home);
-    return out;
-}
-
-// The PDF that cups-pdf wrote for the job titled `name`, once it is whole.
-fs::path wait_for_pdf(const std::string& name) {
-    const fs::path dir = cups_pdf_output_dir();
-    for (int i = 0; i < 600; ++i) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            const std::string file = entry.path().filename().string();
-            if (file.rfind(name, 0) != 0 || entry.path().extension() != ".pdf") continue;
-            if (run("pdfinfo '" + entry.path().string() + "' >/dev/null 2>&1 && echo ok") == "ok\n")
-                return entry.path();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
 class SystemPrinterTest : public PrinterTest {
 protected:
     static void SetUpTestSuite() {
-        const int rc = std::system(("bash '" TL_PRINTING_TEST_DIR "/cups_pdf_queue.sh'"));
-        ready_ = rc == 0;
+        ready_ = cups_pdf_queue_ready();
     }
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << "CUPS cannot run on this machine (see cups_pdf_queue.sh above)";
@@ -185,6 +156,83 @@ TEST_F(SystemPrinterTest, FontSizeNoNumberAbandonsTheOpenDocument) {
     const auto pages = words_by_page(pdf);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].size(), 2u);
+    if (!HasFailure()) fs::remove(pdf);
+}
+
+// A signed bill on a printer whose profile asks for the QR code: the code on
+// the page reads back as the twelve fiscal fields, sits 20 mm from the left
+// edge and is a 35 mm square.
+TEST_F(SystemPrinterTest, FiscalQrCodeReadsBackFromThePage) {
+    db.execute("update drucker set qrcode = '1'");
+    db.execute(
+        "insert into kasseb (kassenr, datum, belegnr, splittnr, bestellnr, posi, artikelnummer, preis, mwst, kassierer, "
+        "menge, epreis, text, tischnr, status, zahlart) values (1, '09.12.2026', 17, 0, 1, 1, '11', 4.8, 19, '3', 1, 4.8, "
+        "'Pils', 12, '1', 'B')");
+    const std::string hex(192, 'c');
+    db.execute("insert into beleg (belegnr, splittnr, statusb, signature, tnumber, logtimef, signaturect, process_data) "
+               "values (17, 0, '0', :sig, 118, '1765289130', 240, 'Beleg^4.80_0.00_0.00_0.00_0.00^4.80:Bar')",
+               {{"sig", hex}});
+    db.execute("insert into bestellung (belegnr, bestellnr, statusb, logtimes) values (17, 1, '0', '1765289101')");
+    db.execute("insert into tse (tse_aktiv, tse_serialnumber, tse_hashalgorithmus, tse_publickey, tse_clientid) "
+               "values ('1', 'ab12', 'ecdsa-plain-SHA384', :key, 'KASSE-1')",
+               {{"key", std::string(132, 'K')}});
+    db.commit();
+    printer->lade_drucker(1, 1);
+    ASSERT_TRUE(settings.print_fiscal_qr);
+    settings.tse_active = true;
+    till.bill_receipt_no = 17;
+    printer->document_name = job_title("fiscalqr");
+    tl::GuestReceipt receipt(ctx, *printer);
+    receipt.drucke_bon();
+    EXPECT_FALSE(printer->document_open());
+
+    const fs::path pdf = wait_for_pdf(printer->document_name);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(decode_qr_codes(pdf, dir.path()),
+              "V0;KASSE-1;Kassenbeleg-V1;Beleg^4.80_0.00_0.00_0.00_0.00^4.80:Bar;118;240;1765289101;1765289130;"
+              "ecdsa-plain-SHA384;unixTime;" + *tl::signature_to_base64(hex) + ";" + std::string(132, 'K'));
+    // The symbol on the 300 dpi page: the first row with a dark run longer
+    // than any glyph stroke is the top of its finder patterns; the dark
+    // pixels from there on, 36 mm down and across, are the symbol.
+    QImage page(QString::fromStdString((dir / "page-1.png").string()));
+    ASSERT_FALSE(page.isNull());
+    const double mm = 300 / 25.4;
+    const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    int top = -1, run_left = -1;
+    for (int y = 0; y < page.height() && top < 0; ++y) {
+        for (int x = 0, run = 0; x < page.width(); ++x) {
+            run = dark(x, y) ? run + 1 : 0;
+            if (run > 2.5 * mm) {
+                top = y;
+                run_left = x - run + 1;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(top, 0);
+    int left = page.width(), right = 0, bottom = 0;
+    for (int y = top; y < std::min(page.height(), top + static_cast<int>(36 * mm)); ++y) {
+        for (int x = std::max(0, run_left - static_cast<int>(mm)); x < std::min(page.width(), run_left + static_cast<int>(36 * mm)); ++x) {
+            if (!dark(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    const QPrinter probe(QPrinterInfo::printerInfo("PDF"), QPrinter::HighResolution);
+    const double margin = probe.pageLayout().paintRect(QPageLayout::Millimeter).left();
+    EXPECT_NEAR(left / mm, margin + 20, 0.3);
+    EXPECT_NEAR((right + 1 - left) / mm, 35, 0.3);
+    EXPECT_NEAR((bottom + 1 - top) / mm, 35, 0.3);
+
+    // The next line starts 43 mm below the line before the symbol.
+    printer->document_name = job_title("qrstep");
+    printer->drucke("vorher");
+    const int before = printer->print_y;
+    printer->draw_qr(*tl::make_qr_symbol("V0"));
+    EXPECT_EQ(printer->print_y, before + 43 * printer->dots_per_mm_y);
+    printer->end_print_document();
+    fs::remove(wait_for_pdf(printer->document_name));
     if (!HasFailure()) fs::remove(pdf);
 }
 

@@ -3,50 +3,20 @@
 // bar lpt3) mapped to files.
 #include <gtest/gtest.h>
 
-#include "db/database.h"
-#include "jobs/bill_commands.h"
-#include "jobs/dispatcher.h"
-#include "jobs/job_queue.h"
-#include "ledger/booking.h"
-#include "ledger/settlement.h"
-#include "ledger/tables.h"
-#include "printing/guest_receipt.h"
-#include "printing/kitchen_tickets.h"
-#include "printing/printer.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/queue_fixture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class Settle : public tltest::TillTest {
+class Settle : public tltest::QueueTest {
 protected:
     void SetUp() override {
-        TillTest::SetUp();
-        map_demo_printers();
+        QueueTest::SetUp();
         settings.merge_positions = true;
-        open_other(relay);
-        tables = std::make_unique<tl::Tables>(ctx);
-        booking = std::make_unique<tl::Booking>(ctx, *tables);
-        printer = std::make_unique<tl::Printer>(ctx);
-        kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
-        receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
-        settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *kitchen, *receipt);
-        dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
-        tl::register_bill_commands(*dispatcher, ctx, *settlement, *kitchen, *receipt, *printer);
-        queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
-        ctx.hooks.show_receipt = [this] { tables->show_receipt(); };
     }
-    void TearDown() override {
-        relay.close();
-        TillTest::TearDown();
-    }
-    void run(std::initializer_list<std::string> messages) {
-        for (const auto& m : messages) {
-            relay.execute("insert into netjob (jobid, puffer) values (:jobid, :puffer)",
-                          {{"jobid", relay.generator("netjobid")}, {"puffer", m}});
-            relay.commit();
-        }
+    void run(const std::vector<std::string>& messages) {
+        post(messages);
         queue->poll();
     }
     Lines printed(const std::string& file) { return tltest::take_printed_lines(dir / file); }
@@ -54,16 +24,6 @@ protected:
         relay.commit();
         return relay.query_first("select belegnr from tisch where tischnr = :t", {{"t", table}})->integer("belegnr");
     }
-
-    db::Database relay;
-    std::unique_ptr<tl::Tables> tables;
-    std::unique_ptr<tl::Booking> booking;
-    std::unique_ptr<tl::Printer> printer;
-    std::unique_ptr<tl::KitchenTickets> kitchen;
-    std::unique_ptr<tl::GuestReceipt> receipt;
-    std::unique_ptr<tl::Settlement> settlement;
-    std::unique_ptr<tl::Dispatcher> dispatcher;
-    std::unique_ptr<tl::JobQueue> queue;
 };
 
 TEST_F(Settle, TabletOrderIsSentPaidPrintedAndTheTableFreed) {

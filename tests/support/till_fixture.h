@@ -22,14 +22,16 @@ protected:
 
     tl::FixedClock clock;
     tl::ScriptedDialogs dialogs;
-    tl::Trace trace{clock};
-    tl::BookingList bookings;
-    tl::StationSettings settings;
-    tl::TillState till;
-    tl::ConsoleFields fields;
-    tl::DispatcherState dispatch;
-    tl::Config config;
-    tl::Context ctx{db, clock, dialogs, trace, bookings, settings, till, fields, dispatch, config, dir.path(), {}};
+    tl::RunRecords records{clock};
+    // The records under the short names the tests use.
+    tl::Trace& trace = records.trace;
+    tl::BookingList& bookings = records.bookings;
+    tl::StationSettings& settings = records.settings;
+    tl::TillState& till = records.till;
+    tl::ConsoleFields& fields = records.fields;
+    tl::DispatcherState& dispatch = records.dispatch;
+    tl::Config& config = records.config;
+    tl::Context ctx{db, clock, dialogs, records, dir.path()};
 };
 
 class TillTest : public ContextTest {

@@ -1,0 +1,91 @@
+// The whole till behind the job queue for the tests of tablet messages: the
+// operations wired as the server wires them (booking, printing, settlement,
+// the dispatcher with its bill and ticket commands, the queue), the demo
+// printers mapped to files of the working directory, and a second
+// attachment that posts messages the way the relay does.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "jobs/bill_commands.h"
+#include "jobs/dispatcher.h"
+#include "jobs/job_queue.h"
+#include "ledger/booking.h"
+#include "ledger/settlement.h"
+#include "ledger/tables.h"
+#include "printing/guest_receipt.h"
+#include "printing/kitchen_tickets.h"
+#include "printing/printer.h"
+#include "tests/support/till_fixture.h"
+
+namespace tltest {
+
+class QueueTest : public TillTest {
+protected:
+    void SetUp() override {
+        TillTest::SetUp();
+        map_demo_printers();
+        open_other(relay);
+        tables = std::make_unique<tl::Tables>(ctx);
+        booking = std::make_unique<tl::Booking>(ctx, *tables);
+        printer = std::make_unique<tl::Printer>(ctx);
+        kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
+        receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
+        settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *kitchen, *receipt);
+        dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
+        tl::register_bill_commands(*dispatcher, ctx, *settlement, *kitchen, *receipt, *printer);
+        queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
+        ctx.hooks.show_receipt = [this] { tables->show_receipt(); };
+    }
+    void TearDown() override {
+        queue.reset();
+        dispatcher.reset();
+        settlement.reset();
+        receipt.reset();
+        kitchen.reset();
+        printer.reset();
+        relay.close();
+        TillTest::TearDown();
+    }
+    // Inserts messages the way the relay does, each committed at once.
+    void post(const std::vector<std::string>& messages) {
+        for (const auto& m : messages) {
+            relay.execute("insert into netjob (jobid, puffer) values (:jobid, :puffer)",
+                          {{"jobid", relay.generator("netjobid")}, {"puffer", m}});
+            relay.commit();
+        }
+    }
+    double queued() {
+        relay.commit();
+        return relay.scalar("select count(*) anzahl from netjob", {}, "anzahl");
+    }
+    // Quantity of article `art` on the open receipt of `table`, as another
+    // program sees it.
+    double booked(int table, const std::string& art) {
+        relay.commit();
+        return relay.scalar(
+            "select sum(k.menge) anzahl from kasseb k join tisch t on t.belegnr = k.belegnr "
+            "where t.tischnr = :tischnr and k.artikelnummer = :art and (k.status <> 'S' or k.status is null)",
+            {{"tischnr", table}, {"art", art}}, "anzahl");
+    }
+    // The receipt number generator's current value, without drawing one.
+    long long receipt_numbers() {
+        relay.commit();
+        return relay.query_first("select gen_id(belegnr, 0) nr from rdb$database")->integer("nr");
+    }
+
+    db::Database relay;
+    std::unique_ptr<tl::Tables> tables;
+    std::unique_ptr<tl::Booking> booking;
+    std::unique_ptr<tl::Printer> printer;
+    std::unique_ptr<tl::KitchenTickets> kitchen;
+    std::unique_ptr<tl::GuestReceipt> receipt;
+    std::unique_ptr<tl::Settlement> settlement;
+    std::unique_ptr<tl::Dispatcher> dispatcher;
+    std::unique_ptr<tl::JobQueue> queue;
+};
+
+}  // namespace tltest
