@@ -25,7 +25,9 @@ Operations::Operations(Server& s)
       service_results(ctx),
       terminal_link(ctx, ctx.terminal),
       card(ctx, ctx.terminal, terminal_link),
-      terminal_bill(ctx, ctx.terminal) {
+      terminal_bill(ctx, ctx.terminal),
+      transfers(ctx, tables),
+      guests(ctx, printer) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
     register_storno_command(dispatcher, ctx, tables, cancellation);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "app/server.h"
+#include "backoffice/guest_accounts.h"
+#include "backoffice/transfers.h"
 #include "fiscal/service_results.h"
 #include "ereceipt/ebon.h"
 #include "jobs/dispatcher.h"
@@ -70,6 +72,9 @@ public:
     TerminalLink terminal_link;
     CardPayment card;
     TerminalBill terminal_bill;
+    // Back office: transfers between tables and waiters, hotel guests.
+    Transfers transfers;
+    GuestAccounts guests;
 
 private:
     void run_console(const std::function<void()>& operation);

@@ -33,7 +33,13 @@ WorkPage build_funkt1_page(PageKit& kit) {
         auto* button = new QPushButton(to_qt(b.caption), page);
         button->setMinimumHeight(40);
         const QString target = to_qt(b.target);
-        QObject::connect(button, &QPushButton::clicked, page, [show = kit.show_page, target] { show(target); });
+        // The transfer buttons put the selected table into both own-table
+        // fields of "Funkt2" first.
+        const bool transfer = target == QStringLiteral("Funkt2");
+        QObject::connect(button, &QPushButton::clicked, page, [&ops = kit.ops, run = kit.run, show = kit.show_page, target, transfer] {
+            if (transfer) run([&ops] { ops.transfers.prefill(); });
+            show(target);
+        });
         grid->addWidget(button, n / 2, n % 2);
         ++n;
     }
