@@ -95,6 +95,44 @@ TEST_F(TillRun, KilledInTheMiddleOfABatchEveryJobIsBookedExactlyOnce) {
         EXPECT_EQ(count("select sum(menge) anzahl from kasseb where artikelnummer = '11' and tischnr = :t", {{"t", table}}), kJobs / 5);
 }
 
+// The server dies while a console operation holds its unit of work open
+// (its booking written, not committed): the console's booking is gone as a
+// whole, the jobs before it are booked once, the jobs that came meanwhile
+// wait in the queue, and the restarted server books each of them once.
+TEST_F(TillRun, KilledInsideAConsoleOperationNothingHalfAndEveryJobOnce) {
+    const auto jobs = [](int from, int n) {
+        std::vector<std::string> out;
+        for (int i = from; i < from + n; ++i) {
+            const int table = 1 + i % 5;
+            out.push_back("D;" + std::to_string(table) + ";1;11;" + std::to_string(1 + (table - 1) % 3));
+        }
+        return out;
+    };
+    const auto booked = [&] { return count("select sum(menge) anzahl from kasseb where artikelnummer = '11'"); };
+    const auto console_booking = [&] {
+        return count("select count(*) anzahl from kasseb where tischnr = 30") +
+               count("select count(*) anzahl from tisch where tischnr = 30 and status <> 'F'");
+    };
+    post(jobs(0, 100));
+    {
+        tltest::ServerProcess console(CONSOLE_UNIT_DRIVER, dir.path(), runtime.path() / "run", "console");
+        ASSERT_TRUE(tltest::eventually([&] { return fs::exists(dir / "console.open"); }, 120)) << console.err();
+        post(jobs(100, 50));
+        EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 30"), 0) << "not committed yet";
+        console.signal(SIGKILL);
+        console.wait();
+    }
+    EXPECT_EQ(booked(), 100);
+    EXPECT_EQ(count("select count(*) anzahl from netjob"), 50);
+    EXPECT_EQ(console_booking(), 0) << "the console's unit of work is undone as a whole";
+    start();
+    ASSERT_TRUE(queue_empty(60)) << server->err();
+    EXPECT_EQ(booked(), 150);
+    for (int table = 1; table <= 5; ++table)
+        EXPECT_EQ(count("select sum(menge) anzahl from kasseb where artikelnummer = '11' and tischnr = :t", {{"t", table}}), 30);
+    EXPECT_EQ(console_booking(), 0);
+}
+
 TEST_F(TillRun, OrderRoundPrintsKitchenAndBarTicketsOnce) {
     start();
     post({"D;12;2;40;3", "D;12;1;11;3", "B;12;;;3"});
