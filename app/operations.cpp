@@ -33,6 +33,7 @@ Operations::Operations(Server& s)
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
     receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    printer.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     booking.on_second_text_line = [this](const std::string&) { printer.print_mehrzeil(ctx.till.article_no); };
     server.show_display_idle = [this] {
         printer.kundis(ctx.settings.display_idle_line_1, 1);

@@ -114,11 +114,12 @@ void SystemPrinterDocument::new_page() {
     if (is_open()) impl_->printer->newPage();
 }
 
-void SystemPrinterDocument::end() {
-    if (!is_open()) return;
-    impl_->painter->end();
+bool SystemPrinterDocument::end() {
+    if (!is_open()) return true;
+    const bool ended = impl_->painter->end() && impl_->printer->printerState() != QPrinter::Error;
     impl_->painter.reset();
     impl_->printer.reset();
+    return ended;
 }
 
 }  // namespace tl

@@ -47,7 +47,8 @@ public:
     void draw_qr(const QrSymbol& symbol, int left, int top, int width, int height);
     void new_page();
     // Releases the pages to the printer.
-    void end();
+    // False when the printing system did not take the document.
+    bool end();
 
 private:
     struct Impl;
