@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/context.h"
 #include "printing/ports.h"
@@ -45,6 +46,9 @@ int print_number(const std::string& text);
 class Printer {
 public:
     explicit Printer(Context& ctx);
+    // The program's system printer; profiles that name an installed printer
+    // print on it. Without one they find no printer.
+    void attach_system_printer(SystemPrinter* system_printer) { system_ = system_printer; }
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -81,7 +85,7 @@ public:
     // and log-book row); only a settings text that is no number throws
     // PrintError.
     void drucke(const std::string& line);
-    bool document_open() const { return document_.is_open(); }
+    bool document_open() const { return system_ && system_->is_open(); }
     // Lines that did not reach their device since start. A document whose
     // lines all arrived leaves the count as it found it.
     std::uint64_t output_failures() const { return output_failures_; }
@@ -122,12 +126,13 @@ private:
     void drucke_port(const std::string& line);
     void drucke_ebon(const std::string& line);
     bool open_document();
+    std::vector<std::string> system_printer_names() const;
     void draw_logo();
     std::filesystem::path device_of(const std::string& port) const;
     void open_line(SerialLine& line, SerialConfig& config, const std::string& port);
 
     Context& ctx_;
-    SystemPrinterDocument document_;
+    SystemPrinter* system_ = nullptr;
     SerialConfig printer_line_config_, display_line_config_, drawer_line_config_;
     SerialLine printer_line_, display_line_, drawer_line_;
     void report_output_failure(const std::string& device, const std::string& what);
