@@ -42,6 +42,7 @@ Operations::Operations(Server& s)
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
     receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    printer.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     service_results.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     settlement.start_result_polling = [this] { service_results.start_polling(); };
     server.service_result_poll = [this] { service_results.poll(); };

@@ -6,6 +6,9 @@
 
 #include <signal.h>
 
+#include <functional>
+#include <random>
+
 #include "core/format.h"
 #include "core/win1252.h"
 #include "db/database.h"
@@ -215,6 +218,57 @@ TEST_F(TillRun, SignedBillThroughTheSigningServiceItStarts) {
     EXPECT_EQ(std::count(bon.begin(), bon.end(), std::string(".")), 1) << "one receipt";
     EXPECT_EQ(tltest::run("cd '" + dir.path().string() + "' && '" SIGNHOST_BINARY "' --verify '" + tl::fiscal_qr_content(d) + "'"),
               tl::win1252_to_utf8("Signatur gültig\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// A station file that cannot be used is named at start, in the trace and
+// on standard error, once; the server runs on the defaults and the demo's
+// table 12 books.
+TEST_F(TillRun, BrokenStationFileIsNamedAndTheServerRunsOnTheDefaults) {
+    std::string random_bytes;
+    std::mt19937 bits(4711);
+    for (int i = 0; i < 4096; ++i) random_bytes += static_cast<char>(bits() & 0xFF);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string named;  // the trace line names file and line
+    } cases[] = {
+        {"random bytes", [&](const fs::path& f) { tltest::write_file(f, random_bytes); }, "tillset4.ini Zeile "},
+        {"one line", [](const fs::path& f) { tltest::write_file(f, "1\r\n"); },
+         "tillset4.ini Zeile 105: keine Tischgruppe angegeben, es gilt Gruppe 1 (die erste Gruppe der Tische)"},
+        {"empty", [](const fs::path& f) { tltest::write_file(f, ""); }, "tillset4.ini ist leer"},
+        {"missing", [](const fs::path& f) { fs::remove(f); }, "tillset4.ini nicht vorhanden"},
+        {"folder", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); }, "tillset4.ini ist ein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        const fs::path file = dir / "tillset4.ini";
+        std::error_code ec;
+        fs::remove_all(file, ec);
+        tl::devdata::write_demo_station_files(dir.path().string());
+        c.make(file);
+        relay.execute("delete from kasseb");
+        relay.execute("update tisch set status = 'F', belegnr = 0, summe = 0, kellnernr = 0 where tischnr = 12");
+        relay.commit();
+        start();
+        post({"D;12;1;20;3"});
+        ASSERT_TRUE(queue_empty(20)) << server->err();
+        EXPECT_EQ(count("select sum(menge) anzahl from kasseb where artikelnummer = '20' and tischnr = 12"), 1);
+        EXPECT_NE(server->out().find(c.named), std::string::npos) << server->out().substr(0, 2000);
+        const std::string err = server->err();
+        const auto at = err.find(c.named);
+        EXPECT_NE(at, std::string::npos) << err;
+        if (at != std::string::npos) {
+            const std::string line = err.substr(at, err.find('\n', at) - at);
+            EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "named once: " << line;
+        }
+        server->signal(SIGTERM);
+        EXPECT_EQ(server->wait(30), 0);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
+#include "ledger/log_book.h"
 #include "ledger/settlement.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
@@ -32,6 +33,7 @@ protected:
         tables = std::make_unique<tl::Tables>(ctx);
         booking = std::make_unique<tl::Booking>(ctx, *tables);
         printer = std::make_unique<tl::Printer>(ctx);
+        printer->log_book = [this](const std::string& text) { tl::logbuch(ctx, text); };
         kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
         receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
         settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *kitchen, *receipt);
