@@ -225,7 +225,7 @@ void ConsoleView::build_menu(QMainWindow* window) {
     });
     add_action("Suchen", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { guard(); });
     add_action("Rabatt", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { guard(); });
-    add_action("Menge minus eins", QKeySequence(Qt::CTRL | Qt::Key_M), [this] { guard(); });
+    add_action("Menge minus eins", QKeySequence(Qt::CTRL | Qt::Key_M), guarded([this] { ops_.cancellation.minus_one(); }));
     add_action("STRG C Kunde", QKeySequence(), [this] { guard(); });
     printer_action_ = add_action("Drucker ist ein", QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
         printer_action_->setText(to_qt(ops_.printer.toggle_printer_on()));
@@ -236,9 +236,7 @@ void ConsoleView::build_menu(QMainWindow* window) {
         edit1_->setFocus();
     });
     add_action("Kassenlade öffnen", QKeySequence(Qt::CTRL | Qt::Key_F10), [this] { run([this] { ops_.printer.open_drawer(); }); });
-    add_action("Storno", QKeySequence(Qt::CTRL | Qt::Key_F12), [this] {
-        if (ops_.abort_receipt) run([this] { ops_.abort_receipt(); });
-    });
+    add_action("Storno", QKeySequence(Qt::CTRL | Qt::Key_F12), [this] { run([this] { ops_.cancellation.abort_receipt(); }); });
     add_action("Gastname", QKeySequence(Qt::CTRL | Qt::Key_G), guarded([this] { ops_.tables.guest_name(); }));
     add_action("Einzelbon", QKeySequence(Qt::CTRL | Qt::Key_B), guarded([this] { ops_.settlement.print_selected_bill(); }));
     add_action("Sammelbon", QKeySequence(Qt::CTRL | Qt::Key_U), guarded([this] { ops_.print_collective_bill(); }));
@@ -284,7 +282,7 @@ void ConsoleView::apply_captions(const ConsoleCaptions& c) {
     if (ops_.ctx.settings.printer_on == "1") caption(printer_action_, c.menu_printer);
     // The table label shows the table once one is selected.
     if (ops_.ctx.fields.table_caption.empty()) caption(table_label_, c.label_table);
-    refresh();
+    schedule_refresh();
 }
 
 void ConsoleView::apply_compact_layout() {

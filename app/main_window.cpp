@@ -173,6 +173,8 @@ void MainWindow::apply_station_load(const StationLoad& load) {
     if (server_.settings().compact_layout) {
         resize(800, 600);
         status_area_->setFixedWidth(330);
+        // At 800 pixels the page captions scroll in their row.
+        work_pages_->setMinimumWidth(0);
         if (console_) console_->apply_compact_layout();
     }
 }

@@ -45,9 +45,6 @@ public:
     // Ctrl+U, "Sammelbon": the receipt selected for printing as one bill
     // (split part 0), where Ctrl+B ("Einzelbon") prints its selected part.
     void print_collective_bill();
-    // Ctrl+F12: the cancellation of the receipt with the storno password,
-    // filled by the cancellation.
-    std::function<void()> abort_receipt;
 
     // Reads the console's selected table again (receipt and order round, as
     // a booking does) and shows its receipt.

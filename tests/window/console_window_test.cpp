@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include "app/qt_text.h"
@@ -272,6 +274,56 @@ TEST_F(WindowTest, BadInputIsRefusedCleanly) {
     EXPECT_EQ(message_line(), to_qt("Artikel nicht vorhanden !"));
     relay.commit();
     EXPECT_EQ(relay.scalar("select count(*) anzahl from kasseb", {}, "anzahl"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A long receipt: the booking of one more position adds one row to the grid
+// (no reset, no re-layout of the others), and a page that is not in front
+// is not read again until it comes to the front.
+TEST_F(WindowTest, TheGridGrowsByTheBookedRowAndHiddenPagesWait) {
+    log_in("1", "1111");
+    type("12");
+    key(Qt::Key_Return);
+    type("3");
+    key(Qt::Key_Return);
+    relay.commit();
+    const long long receipt = relay.query_first("select belegnr from tisch where tischnr = 12")->integer("belegnr");
+    for (int posi = 2; posi <= 1250; ++posi)
+        relay.execute(
+            "insert into kasseb (kassenr, datum, belegnr, splittnr, bestellnr, posi, tischnr, artikelnummer, preis, epreis, "
+            "menge, menged, mwst, kassierer, text, status, buart, ktext, zahlart, kueche) select kassenr, datum, belegnr, "
+            "splittnr, bestellnr, :posi, tischnr, artikelnummer, preis, epreis, menge, menged, mwst, kassierer, text, "
+            "status, buart, ktext, zahlart, kueche from kasseb where belegnr = :belegnr and posi = 1",
+            {{"posi", posi}, {"belegnr", receipt}});
+    relay.commit();
+    edit("Edit16")->setFocus();
+    edit("Edit16")->selectAll();
+    type("12");
+    key(Qt::Key_Return);
+    ASSERT_EQ(receipt_rows(), 1250);
+
+    auto* model = window->findChild<QTableView*>("receipt_grid")->model();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    type("4");
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(receipt_rows(), 1251);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1250);
+    EXPECT_EQ(inserted[0][2].toInt(), 1250);
+    EXPECT_EQ(reset.size(), 0);
+
+    key(Qt::Key_F11);
+    EXPECT_EQ(table_status(11), "F");
+    window->findChild<QTabWidget*>("work_pages")->setCurrentIndex(0);
+    tablet({"D;11;1;11;2"});
+    EXPECT_EQ(table_status(11), "F") << "the table list is not read while it is not in front";
+    window->findChild<QTabWidget*>("work_pages")->setCurrentIndex(1);
+    EXPECT_EQ(table_status(11), "B");
 }
 
 }  // namespace
