@@ -54,6 +54,17 @@ protected:
         relay.commit();
         return relay.query_first("select status from ebonready where lizenznr = '7'")->text("status");
     }
+    // Table 12 orders a Pils and pays with the e-receipt switch; the path
+    // its PDF has on the SFTP server.
+    fs::path pils_as_ereceipt() {
+        post({"D;12;2;11;3", "B;12;;;3"});
+        tick();
+        const long long beleg = open_receipt(12);
+        post({"R;12;7;B;3;1"});
+        tick();
+        settle();
+        return sftp.home() / "ebon" / "7" / tl::ebon_names(7, beleg, 0, "").pdf_name;
+    }
     long long open_receipt(int table) {
         relay.commit();
         return relay.query_first("select belegnr from tisch where tischnr = :t", {{"t", table}})->integer("belegnr");
@@ -93,13 +104,7 @@ TEST_F(EbonQueueTest, SettleMessageWithTheSwitchUploadsTheReceiptAndMarksTheHand
 // the bill's lines.
 TEST_F(EbonQueueTest, PrinterSwitchedOffStillMakesTheEreceipt) {
     settings.printer_on = "0";
-    post({"D;12;2;11;3", "B;12;;;3"});
-    tick();
-    const long long beleg = open_receipt(12);
-    post({"R;12;7;B;3;1"});
-    tick();
-    settle();
-    const fs::path pdf = sftp.home() / "ebon" / "7" / tl::ebon_names(7, beleg, 0, "").pdf_name;
+    const fs::path pdf = pils_as_ereceipt();
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_NE(run("pdftotext '" + pdf.string() + "' -").find("Pils 0,5l"), std::string::npos);
     EXPECT_EQ(status(), "+");
@@ -134,13 +139,7 @@ TEST_F(EbonQueueTest, TabletJobsAreBookedWhileAnUploadWaitsOnAServerThatNeverAns
 // next guest's page.
 TEST_F(EbonQueueTest, LinesOfAnAbandonedEreceiptDoNotReachTheNextOne) {
     ebon->drucke("Rest eines abgebrochenen Bons");
-    post({"D;12;1;11;3", "B;12;;;3"});
-    tick();
-    const long long beleg = open_receipt(12);
-    post({"R;12;7;B;3;1"});
-    tick();
-    settle();
-    const fs::path pdf = sftp.home() / "ebon" / "7" / tl::ebon_names(7, beleg, 0, "").pdf_name;
+    const fs::path pdf = pils_as_ereceipt();
     ASSERT_TRUE(fs::exists(pdf));
     const std::string text = run("pdftotext '" + pdf.string() + "' -");
     EXPECT_EQ(text.find("abgebrochenen"), std::string::npos) << text;
