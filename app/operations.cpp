@@ -52,6 +52,7 @@ Operations::Operations(Server& s)
         printer.kundis(ctx.settings.display_idle_line_2, 2);
     };
     printer.ebon_page_line = [this](const std::string& line) { ebon.drucke(line); };
+    receipt.start_ebon = [this] { ebon.start(); };
     receipt.finish_ebon = [this] { ebon.finish(); };
     queue.on_batch_end = [this](const std::set<long long>& touched) {
         table_list_stale = true;

@@ -58,6 +58,7 @@ void GuestReceipt::drucke_bon() {
         ctx_.dispatch.ebon_key = parse_integer(e->text("lizenznr")).value_or(0);
         ctx_.dispatch.ebon_mode = e->text("ebonon") == "1";
     }
+    if (ctx_.dispatch.ebon_mode && start_ebon) start_ebon();
 
     totals_ = {};
     // A bill for the card terminal's printer has its own narrow layout.
