@@ -21,6 +21,7 @@
 #include "app/qt_dialogs.h"
 #include "app/server.h"
 #include "core/win1252.h"
+#include "system_printer/qt_system_printer.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
     tl::Server server(std::filesystem::current_path(), clock, dialogs);
     if (headless) server.trace().add_listener(print_trace_line);
 
+    tl::QtSystemPrinter system_printer;
     tl::Operations operations(server);
+    operations.printer.attach_system_printer(&system_printer);
     tl::install_terminal_window(operations);
     tl::MainWindow window(server, &operations);
     window_dialogs.parent = &window;

@@ -6,7 +6,7 @@
 #include "core/format.h"
 #include "core/scoped_value.h"
 #include "db/database.h"
-#include "fiscal/signing_requests.h"
+#include "fiscal/service_results.h"
 
 namespace tl {
 
@@ -54,8 +54,7 @@ void Settlement::rechnung() {
     {
         const ScopedValue receipt(till.receipt_no, till.bill_receipt_no);
         if (ctx_.settings.tse_active) {
-            request_signing(ctx_, {SigningTask::bill, till.bill_receipt_no, till.bill_split_no, 0});
-            db.commit();
+            rechnung_drucken_tse(ctx_);
             if (start_result_polling) start_result_polling();
         } else {
             receipt_.drucke_bon();

@@ -69,7 +69,7 @@ void Printer::lade_drucker(int pc_number, int printer_number) {
     s.printer_port = row->text("anschluss");
     s.use_system_printer = !is_port_name(s.printer_port);
     if (s.use_system_printer) {
-        const auto names = installed_printer_names();
+        const auto names = system_printer_names();
         auto it = std::find(names.begin(), names.end(), s.printer_port);
         s.system_printer_index = it == names.end() ? 0 : static_cast<int>(it - names.begin());
     }
@@ -121,7 +121,7 @@ void Printer::use_font(char slot) {
         // The document is abandoned here. What was drawn is released, as a
         // port printer has printed its lines by now; the next document must
         // not run on in the same pages.
-        document_.end();
+        end_print_document();
         throw;
     }
     current_font_name = *name;
@@ -130,6 +130,12 @@ void Printer::use_font(char slot) {
 }
 
 void Printer::drucke(const std::string& line) {
+    // The printer switch is about paper: an e-receipt is made whatever it
+    // says, or the guest would be sent an empty page.
+    if (ctx_.dispatch.ebon_mode && ebon_page_line) {
+        ebon_page_line(line);
+        return;
+    }
     if (ctx_.settings.printer_on != "1") return;
     if (ctx_.dispatch.ebon_mode) {
         drucke_ebon(line);
@@ -158,24 +164,24 @@ void Printer::drucke_ebon(const std::string& line) {
 
 bool Printer::open_document() {
     const StationSettings& s = ctx_.settings;
-    const int count = static_cast<int>(installed_printer_names().size());
+    const int count = static_cast<int>(system_printer_names().size());
     const int index = s.system_printer_index >= 0 && s.system_printer_index < count ? s.system_printer_index : 0;
-    if (!document_.begin(index, document_name)) {
+    if (!system_ || !system_->begin(index, document_name)) {
         if (!no_printer_reported_) ctx_.meldung("Systemdrucker nicht bereit: " + s.printer_port);
         no_printer_reported_ = true;
         return false;
     }
     no_printer_reported_ = false;
     print_y = 0;
-    dots_per_mm_x = dots_per_mm(document_.dpi_x());
-    dots_per_mm_y = dots_per_mm(document_.dpi_y());
+    dots_per_mm_x = dots_per_mm(system_->dpi_x());
+    dots_per_mm_y = dots_per_mm(system_->dpi_y());
     line_height_dots = 4 * dots_per_mm_y;
-    page_height_dots = document_.page_height();
+    page_height_dots = system_->page_height();
     if (print_logo && std::filesystem::exists(ctx_.workdir / "logo.bmp")) {
         try {
             draw_logo();
         } catch (const PrintError&) {
-            document_.end();
+            system_->end();
             throw;
         }
     }
@@ -188,7 +194,7 @@ void Printer::draw_logo() {
     try {
         const int width = print_number(s.logob);
         const int height = print_number(s.logoh);
-        document_.draw_image(ctx_.workdir / "logo.bmp", s.blattb, 0, s.blattb + width, height);
+        system_->draw_image(ctx_.workdir / "logo.bmp", s.blattb, 0, s.blattb + width, height);
     } catch (const PrintError&) {
         // A logo that cannot be drawn is left out; the receipt goes on.
     }
@@ -197,26 +203,26 @@ void Printer::draw_logo() {
 }
 
 void Printer::drucke_system(const std::string& line) {
-    if (!document_.is_open() && !open_document()) return;
-    document_.set_font(current_font_name, current_font_size, true);
+    if (!document_open() && !open_document()) return;
+    system_->set_font(current_font_name, current_font_size, true);
     line_height_dots = current_line_height * dots_per_mm_y;
     if (current_font_name.empty()) use_font('p');
-    document_.draw_text(0, print_y, margin_prefix + line);
+    system_->draw_text(0, print_y, margin_prefix + line);
     print_y += line_height_dots;
     if (print_y >= page_height_dots - 10 * dots_per_mm_y) {
-        document_.new_page();
+        system_->new_page();
         print_y = dots_per_mm_y;
     }
 }
 
 void Printer::draw_qr(const QrSymbol& symbol) {
-    if (!document_.is_open()) return;
+    if (!document_open()) return;
     if (print_y + 43 * dots_per_mm_y >= page_height_dots - 10 * dots_per_mm_y) {
-        document_.new_page();
+        system_->new_page();
         print_y = dots_per_mm_y;
     }
     print_y += 3 * dots_per_mm_y;
-    document_.draw_qr(symbol, 20 * dots_per_mm_x, print_y, 35 * dots_per_mm_x, 35 * dots_per_mm_y);
+    system_->draw_qr(symbol, 20 * dots_per_mm_x, print_y, 35 * dots_per_mm_x, 35 * dots_per_mm_y);
     print_y += 40 * dots_per_mm_y;
 }
 
@@ -258,7 +264,13 @@ void Printer::end_sequence() {
 // opening come from the printer's PPD options and from `end_sequence`.
 void Printer::driver_end_code() {}
 
-void Printer::end_print_document() { document_.end(); }
+void Printer::end_print_document() {
+    if (system_) system_->end();
+}
+
+std::vector<std::string> Printer::system_printer_names() const {
+    return system_ ? system_->printer_names() : std::vector<std::string>{};
+}
 
 // Each line keeps its own settings between uses; DTR and RTS follow the
 // printer line's switches on all three.

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/context.h"
 #include "printing/ports.h"
@@ -44,6 +45,9 @@ int print_number(const std::string& text);
 class Printer {
 public:
     explicit Printer(Context& ctx);
+    // The program's system printer; profiles that name an installed printer
+    // print on it. Without one they find no printer.
+    void attach_system_printer(SystemPrinter* system_printer) { system_ = system_printer; }
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -76,7 +80,7 @@ public:
     // One line on the current target. Device failures lose the line
     // silently; only a settings text that is no number throws PrintError.
     void drucke(const std::string& line);
-    bool document_open() const { return document_.is_open(); }
+    bool document_open() const { return system_ && system_->is_open(); }
     // The receipt QR code in the open system-printer document: 3 mm below
     // the last line, a 35 mm square 20 mm from the left edge, the next line
     // 40 mm further down. A symbol that would cross the bottom margin starts
@@ -114,12 +118,13 @@ private:
     void drucke_port(const std::string& line);
     void drucke_ebon(const std::string& line);
     bool open_document();
+    std::vector<std::string> system_printer_names() const;
     void draw_logo();
     std::filesystem::path device_of(const std::string& port) const;
     void open_line(SerialLine& line, SerialConfig& config, const std::string& port);
 
     Context& ctx_;
-    SystemPrinterDocument document_;
+    SystemPrinter* system_ = nullptr;
     SerialConfig printer_line_config_, display_line_config_, drawer_line_config_;
     SerialLine printer_line_, display_line_, drawer_line_;
     bool no_printer_reported_ = false;

@@ -24,6 +24,7 @@
 #include "fiscal/qr_symbol.h"
 #include "printing/guest_receipt.h"
 #include "printing/printer.h"
+#include "system_printer/qt_system_printer.h"
 #include "tests/printing/cups_pdf.h"
 #include "tests/printing/printer_fixture.h"
 #include "tests/support/read_back.h"
@@ -39,6 +40,7 @@ protected:
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << "CUPS cannot run on this machine (see cups_pdf_queue.sh above)";
         PrinterTest::SetUp();
+        printer->attach_system_printer(&system_printer_);
         insert_profile({.anschluss = "PDF", .size = 10, .height = 4, .lrbon = 2});
         printer->lade_drucker(1, 1);
         const QPrinter probe(QPrinterInfo::printerInfo("PDF"), QPrinter::HighResolution);
@@ -51,6 +53,7 @@ protected:
     double points(int dots) const { return dots * 72.0 / dpi_; }
 
     static inline bool ready_ = false;
+    tl::QtSystemPrinter system_printer_;
     int dpi_ = 0;
 };
 
@@ -224,6 +227,18 @@ TEST_F(SystemPrinterTest, FiscalQrCodeReadsBackFromThePage) {
     EXPECT_NEAR(left / mm, margin + 20, 0.3);
     EXPECT_NEAR((right + 1 - left) / mm, 35, 0.3);
     EXPECT_NEAR((bottom + 1 - top) / mm, 35, 0.3);
+
+    // Process data too long for any symbol: the receipt is printed without it.
+    db.execute("update beleg set process_data = :data", {{"data", std::string(3000, 'x')}});
+    db.commit();
+    printer->document_name = job_title("fiscalqrlong");
+    take_trace();
+    receipt.drucke_bon();
+    EXPECT_EQ(take_trace(), std::vector<std::string>{"TSE-QR-Code von Beleg 17 zu lang, nicht gedruckt"});
+    const fs::path long_pdf = wait_for_pdf(printer->document_name);
+    ASSERT_FALSE(long_pdf.empty());
+    EXPECT_EQ(decode_qr_codes(long_pdf, dir.path()), "");
+    fs::remove(long_pdf);
 
     // The next line starts 43 mm below the line before the symbol.
     printer->document_name = job_title("qrstep");

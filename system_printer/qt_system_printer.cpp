@@ -1,5 +1,4 @@
-// The system printer document over QPrinter, QPrinterInfo and QPainter.
-#include "printing/system_printer.h"
+#include "system_printer/qt_system_printer.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -27,16 +26,16 @@ std::vector<std::string> installed_printer_names() {
     return names;
 }
 
-struct SystemPrinterDocument::Impl {
+struct QtSystemPrinter::Impl {
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> painter;
 };
 
-SystemPrinterDocument::SystemPrinterDocument() : impl_(std::make_unique<Impl>()) {}
+QtSystemPrinter::QtSystemPrinter() : impl_(std::make_unique<Impl>()) {}
 
-SystemPrinterDocument::~SystemPrinterDocument() { end(); }
+QtSystemPrinter::~QtSystemPrinter() { end(); }
 
-bool SystemPrinterDocument::begin(int index, const std::string& name) {
+bool QtSystemPrinter::begin(int index, const std::string& name) {
     end();
     const QStringList names = QPrinterInfo::availablePrinterNames();
     if (index < 0 || index >= names.size()) return false;
@@ -56,15 +55,15 @@ bool SystemPrinterDocument::begin(int index, const std::string& name) {
     return true;
 }
 
-bool SystemPrinterDocument::is_open() const { return impl_->painter != nullptr; }
+bool QtSystemPrinter::is_open() const { return impl_->painter != nullptr; }
 
-int SystemPrinterDocument::dpi_x() const { return is_open() ? impl_->printer->logicalDpiX() : 0; }
+int QtSystemPrinter::dpi_x() const { return is_open() ? impl_->printer->logicalDpiX() : 0; }
 
-int SystemPrinterDocument::dpi_y() const { return is_open() ? impl_->printer->logicalDpiY() : 0; }
+int QtSystemPrinter::dpi_y() const { return is_open() ? impl_->printer->logicalDpiY() : 0; }
 
-int SystemPrinterDocument::page_height() const { return is_open() ? impl_->printer->height() : 0; }
+int QtSystemPrinter::page_height() const { return is_open() ? impl_->printer->height() : 0; }
 
-void SystemPrinterDocument::set_font(const std::string& name, int size_points, bool bold) {
+void QtSystemPrinter::set_font(const std::string& name, int size_points, bool bold) {
     if (!is_open()) return;
     QFont font(to_qt(name));
     font.setStyleHint(QFont::TypeWriter);
@@ -74,13 +73,13 @@ void SystemPrinterDocument::set_font(const std::string& name, int size_points, b
     impl_->painter->setFont(font);
 }
 
-void SystemPrinterDocument::draw_text(int x, int y, const std::string& text) {
+void QtSystemPrinter::draw_text(int x, int y, const std::string& text) {
     if (!is_open()) return;
     QPainter& p = *impl_->painter;
     p.drawText(QPoint(x, y + p.fontMetrics().ascent()), to_qt(text));
 }
 
-bool SystemPrinterDocument::draw_image(const std::filesystem::path& file, int left, int top, int right, int bottom) {
+bool QtSystemPrinter::draw_image(const std::filesystem::path& file, int left, int top, int right, int bottom) {
     if (!is_open()) return false;
     QImage image;
     if (!image.load(QString::fromStdString(file.string()))) return false;
@@ -88,7 +87,7 @@ bool SystemPrinterDocument::draw_image(const std::filesystem::path& file, int le
     return true;
 }
 
-void SystemPrinterDocument::draw_qr(const QrSymbol& symbol, int left, int top, int width, int height) {
+void QtSystemPrinter::draw_qr(const QrSymbol& symbol, int left, int top, int width, int height) {
     if (!is_open() || symbol.size <= 0) return;
     QPainter& p = *impl_->painter;
     const int n = symbol.size;
@@ -110,11 +109,11 @@ void SystemPrinterDocument::draw_qr(const QrSymbol& symbol, int left, int top, i
     }
 }
 
-void SystemPrinterDocument::new_page() {
+void QtSystemPrinter::new_page() {
     if (is_open()) impl_->printer->newPage();
 }
 
-void SystemPrinterDocument::end() {
+void QtSystemPrinter::end() {
     if (!is_open()) return;
     impl_->painter->end();
     impl_->painter.reset();
