@@ -178,6 +178,30 @@ TEST_F(TillRun, BillIsPrintedSettledAndTheTableFreed) {
     EXPECT_EQ(count("select count(*) anzahl from tisch where tischnr = 12 and status = 'F' and belegnr = 0"), 1);
 }
 
+// A dish cancelled after it went to the kitchen: the kitchen gets its
+// cancellation ticket, the ledger a counter-row, the table the new total.
+TEST_F(TillRun, CancellationAfterTheOrderRoundReachesTheKitchen) {
+    start();
+    post({"D;12;3;40;3", "D;12;1;11;3", "B;12;;;3", "S;12;2;40;3"});
+    ASSERT_TRUE(queue_empty(10)) << server->err();
+    const Lines kitchen = printed("kueche.txt");
+    ASSERT_EQ(kitchen.size(), 8u + 9u) << server->err();
+    const Lines ticket(kitchen.end() - 9, kitchen.end());
+    EXPECT_EQ(ticket[0].substr(0, 12), "Uhrzeit:    ");
+    EXPECT_EQ(Lines(ticket.begin() + 1, ticket.end()),
+              (Lines{"Tisch: 12  Kellner:  J\x94rg", "Bestellung # 3", "", "!!!!!!!!! Storno !!!!!!!!!!!!!",
+                     "2X 40 Tomatensuppe            ", "!!!!!!!!! Storno !!!!!!!!!!!!!", " ", "."}));
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 12 and artikelnummer = '40' and status = 'S' and "
+                    "menge = 2 and menged = 2 and stornoart = '2' and stornogrund = 'Zeilenstorno' and kellner_storno = 3"),
+              1);
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 12 and artikelnummer = '40' and status = '1' and menge = 1"), 1);
+    EXPECT_EQ(count("select summe anzahl from tisch where tischnr = 12"),
+              count("select sum(k.preis) anzahl from kasseb k join tisch t on t.belegnr = k.belegnr where t.tischnr = 12 "
+                    "and (k.status <> 'S' or k.status is null)"));
+    EXPECT_DOUBLE_EQ(count("select summe anzahl from tisch where tischnr = 12"), 5.50 + 4.80);
+    EXPECT_NE(server->out().find("Tisch 12 Storno 40"), std::string::npos) << server->out();
+}
+
 // With the signing unit active the server starts the signing service beside
 // itself (here the stand-in signhost, found in the working directory); the
 // bill waits for its signature and prints with the unit's block.
