@@ -59,6 +59,8 @@ void GuestReceipt::drucke_bon() {
         ctx_.dispatch.ebon_mode = e->text("ebonon") == "1";
     }
 
+    // The bill asked for an e-receipt or for paper.
+    const auto target = printer_.print_to(ctx_.dispatch.ebon_mode ? OutputTarget::ereceipt : OutputTarget::device);
     totals_ = {};
     // A bill for the card terminal's printer has its own narrow layout.
     TerminalBill* const terminal = ctx_.dispatch.print_on_terminal ? terminal_bill : nullptr;

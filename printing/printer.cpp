@@ -131,7 +131,7 @@ void Printer::use_font(char slot) {
 
 void Printer::drucke(const std::string& line) {
     if (ctx_.settings.printer_on != "1") return;
-    if (ctx_.dispatch.ebon_mode) {
+    if (target_ == OutputTarget::ereceipt) {
         drucke_ebon(line);
         return;
     }
@@ -145,8 +145,8 @@ void Printer::drucke(const std::string& line) {
 // The one place of e-receipt output. Until the e-receipt page is attached,
 // the receipt is printed on paper instead of being lost.
 void Printer::drucke_ebon(const std::string& line) {
-    if (ebon_page_line) {
-        ebon_page_line(line);
+    if (ereceipt_page_) {
+        ereceipt_page_->line(line);
         return;
     }
     if (ctx_.settings.use_system_printer) {
@@ -323,7 +323,7 @@ void Printer::open_drawer() {
     if (s.drawer_via_printer) {
         lade_drucker(s.pc_number, s.receipt_printer_number);
         const ScopedValue crlf(append_crlf, false, true);
-        const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
+        const auto target = print_to(OutputTarget::device);
         drucke(s.drawer_sequence);
     }
     if (s.drawer_serial) ladecom();

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/scoped_value.h"
+#include "printing/output_target.h"
 #include "printing/ports.h"
 #include "printing/system_printer.h"
 
@@ -48,6 +50,14 @@ public:
     // The program's system printer; profiles that name an installed printer
     // print on it. Without one they find no printer.
     void attach_system_printer(SystemPrinter* system_printer) { system_ = system_printer; }
+    // The e-receipt page that takes the lines of documents printed to
+    // OutputTarget::ereceipt.
+    void attach_ereceipt_page(EreceiptTarget* page) { ereceipt_page_ = page; }
+
+    // The target of the document printed now, until the returned guard ends;
+    // documents print to the device unless they choose otherwise.
+    [[nodiscard]] ScopedValue<OutputTarget> print_to(OutputTarget target) { return {target_, target}; }
+    OutputTarget target() const { return target_; }
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -67,9 +77,6 @@ public:
     std::string margin_prefix;
     // Job title of the next system-printer document.
     std::string document_name = "tablinker";
-    // Receives the lines of e-receipt mode once the e-receipt page exists;
-    // while it is empty those lines go to the device as on paper.
-    std::function<void(const std::string& line)> ebon_page_line;
 
     // Loads profile (`pcnummer`, `druckernr`) into the station settings; a
     // missing profile changes nothing.
@@ -125,6 +132,8 @@ private:
 
     Context& ctx_;
     SystemPrinter* system_ = nullptr;
+    EreceiptTarget* ereceipt_page_ = nullptr;
+    OutputTarget target_ = OutputTarget::device;
     SerialConfig printer_line_config_, display_line_config_, drawer_line_config_;
     SerialLine printer_line_, display_line_, drawer_line_;
     bool no_printer_reported_ = false;
