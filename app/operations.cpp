@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "jobs/bill_commands.h"
+#include "jobs/storno_command.h"
 #include "ledger/log_book.h"
 #include "terminal/terminal_commands.h"
 
@@ -15,14 +16,20 @@ Operations::Operations(Server& s)
       printer(ctx),
       kitchen(ctx, printer),
       receipt(ctx, printer),
+      ebon(ctx),
       settlement(ctx, tables, booking, printer, kitchen, receipt),
+      storno_tickets(ctx, printer, kitchen),
+      cancellation(ctx, tables, storno_tickets),
       dispatcher(ctx, tables, booking),
       queue(ctx, tables, booking, dispatcher),
-      terminal_link(ctx, terminal_state),
-      card(ctx, terminal_state, terminal_link),
-      terminal_bill(ctx, terminal_state) {
+      service_results(ctx),
+      terminal_link(ctx, ctx.terminal),
+      card(ctx, ctx.terminal, terminal_link),
+      terminal_bill(ctx, ctx.terminal) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
+    register_storno_command(dispatcher, ctx, tables, cancellation);
+    booking.on_cancel = [this] { cancellation.storno(); };
     register_terminal_commands(dispatcher, ctx, card, receipt);
     settlement.start_card_payment = [this](long long receipt_no, long long split_no, double amount) {
         card.do_ec_job("1", receipt_no, split_no, amount);
@@ -33,11 +40,16 @@ Operations::Operations(Server& s)
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
     receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    service_results.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    settlement.start_result_polling = [this] { service_results.start_polling(); };
+    server.service_result_poll = [this] { service_results.poll(); };
     booking.on_second_text_line = [this](const std::string&) { printer.print_mehrzeil(ctx.till.article_no); };
     server.show_display_idle = [this] {
         printer.kundis(ctx.settings.display_idle_line_1, 1);
         printer.kundis(ctx.settings.display_idle_line_2, 2);
     };
+    printer.ebon_page_line = [this](const std::string& line) { ebon.drucke(line); };
+    receipt.finish_ebon = [this] { ebon.finish(); };
     queue.on_batch_end = [this](const std::set<long long>& touched) {
         table_list_stale = true;
         if (ctx.till.table_selected && touched.count(ctx.till.table_no)) console_receipt_stale = true;
@@ -47,6 +59,8 @@ Operations::Operations(Server& s)
         queue.trace_messages = server.trace_switch;
         queue.log_messages = server.logfile_switch;
         queue.poll();
+        // Uploads that came back: their trace lines and hand-shake rows.
+        ebon.poll();
     };
 }
 

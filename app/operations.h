@@ -1,19 +1,23 @@
 // The operations of the running server over its Context: login and tables,
-// booking, the printer, kitchen tickets, the guest receipt, settlement, the
-// tablet dispatcher and the job queue, built once and wired to each other
-// and to the Server's plug-in places. Plain C++: the window reaches every
-// console key through these objects.
+// booking, the printer, kitchen tickets, the guest receipt, the e-receipt,
+// settlement, the tablet dispatcher and the job queue, built once and wired
+// to each other and to the Server's plug-in places. Plain C++: the window
+// reaches every console key through these objects.
 #pragma once
 
 #include "app/server.h"
+#include "fiscal/service_results.h"
+#include "ereceipt/ebon.h"
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
+#include "ledger/cancellation.h"
 #include "ledger/settlement.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
+#include "printing/storno_ticket.h"
 #include "printing/terminal_bill.h"
 #include "terminal/card_payment.h"
 #include "terminal/link.h"
@@ -47,12 +51,15 @@ public:
     Printer printer;
     KitchenTickets kitchen;
     GuestReceipt receipt;
+    Ebon ebon;
     Settlement settlement;
+    StornoTickets storno_tickets;
+    Cancellation cancellation;
     Dispatcher dispatcher;
     JobQueue queue;
-    // The card terminal: its link state (what the window TForm41 shows),
-    // the link, the payment flow and the bill on its printer.
-    TerminalState terminal_state;
+    ServiceResults service_results;
+    // The card terminal: the link over the link state `ctx.terminal` (what
+    // the window TForm41 shows), the payment flow and the bill on its printer.
     TerminalLink terminal_link;
     CardPayment card;
     TerminalBill terminal_bill;

@@ -45,7 +45,7 @@ void show_lines(QListWidget* list, const Lines& lines) {
 TerminalWindow::TerminalWindow(Operations& ops) : QWidget(nullptr), ops_(ops), ui_(std::make_unique<Ui>()) {
     setObjectName("TForm41");
     setWindowTitle("EC_Cash Testprogramm Version 20.20.12");
-    TerminalState& s = ops_.terminal_state;
+    TerminalState& s = ops_.ctx.terminal;
     TerminalLink& link = ops_.terminal_link;
 
     auto* grid = new QGridLayout;
@@ -154,7 +154,7 @@ TerminalWindow::TerminalWindow(Operations& ops) : QWidget(nullptr), ops_(ops), u
 TerminalWindow::~TerminalWindow() = default;
 
 void TerminalWindow::refresh() {
-    const TerminalState& s = ops_.terminal_state;
+    const TerminalState& s = ops_.ctx.terminal;
     for (const auto& f : ui_->fields)
         if (!f.edit->hasFocus()) f.edit->setText(to_qt(s.*(f.member)));
     ui_->check1->setChecked(s.CheckBox1);
@@ -167,10 +167,12 @@ void TerminalWindow::refresh() {
 }
 
 void install_terminal_window(Operations& ops) {
-    ops.tables.on_terminal_window = [&ops] {
-        static TerminalWindow* window = nullptr;
-        if (!window) window = new TerminalWindow(ops);
-        ops.terminal_state.created = true;
+    // The window belongs to the hook, so it goes with the operations.
+    auto window = std::make_shared<std::unique_ptr<TerminalWindow>>();
+    ops.tables.on_terminal_window = [&ops, holder = window] {
+        auto& window = *holder;
+        if (!window) window = std::make_unique<TerminalWindow>(ops);
+        ops.ctx.terminal.created = true;
         window->refresh();
         window->show();
         window->raise();

@@ -58,7 +58,7 @@ Config load_config(const std::string& path, const std::vector<std::string>& know
 
 const std::vector<std::string>& known_config_keys() {
     static const std::vector<std::string> keys = {
-        "db.password", "port.", "ebon.sftp_host", "ebon.sftp_user", "ebon.sftp_password", "ebon.web_base",
+        "db.password", "port.", "ebon.sftp_host", "ebon.sftp_user", "ebon.sftp_password", "ebon.web_base", "ebon.sftp_port",
         "terminal.repeat_password",
     };
     return keys;

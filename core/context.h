@@ -42,6 +42,7 @@ struct Context {
           fields(records.fields),
           dispatch(records.dispatch),
           config(records.config),
+          terminal(records.terminal),
           workdir(std::move(run_workdir)) {}
 
     db::Database& db;
@@ -54,6 +55,7 @@ struct Context {
     ConsoleFields& fields;
     DispatcherState& dispatch;
     Config& config;
+    TerminalState& terminal;
     std::filesystem::path workdir;
     ConsoleHooks hooks;
 

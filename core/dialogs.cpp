@@ -30,7 +30,8 @@ std::optional<std::string> ScriptedDialogs::input(const std::string&, const std:
     return v;
 }
 
-bool ScriptedDialogs::confirm(const std::string&, bool default_answer) {
+bool ScriptedDialogs::confirm(const std::string& text, bool default_answer) {
+    questions.push_back(text);
     if (answers.empty()) return default_answer;
     bool v = answers.front();
     answers.pop_front();

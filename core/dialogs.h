@@ -34,12 +34,14 @@ public:
     bool confirm(const std::string& text, bool default_answer) override;
 };
 
-// Records every message and answers inputs from a queue (preset when empty).
+// Records every message and question and answers inputs and questions from
+// queues (preset or default answer when empty).
 class ScriptedDialogs final : public Dialogs {
 public:
     std::vector<std::string> messages;
     std::deque<std::optional<std::string>> inputs;
     std::deque<bool> answers;
+    std::vector<std::string> questions;
 
     void message(const std::string& text) override { messages.push_back(text); }
     std::optional<std::string> input(const std::string&, const std::string&, const std::string& preset) override;

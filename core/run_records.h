@@ -7,6 +7,7 @@
 #include "console_fields.h"
 #include "dispatcher_state.h"
 #include "station_settings.h"
+#include "terminal_state.h"
 #include "till_state.h"
 #include "trace.h"
 
@@ -24,6 +25,7 @@ struct RunRecords {
     ConsoleFields fields;
     DispatcherState dispatch;
     Config config;
+    TerminalState terminal;
 };
 
 }  // namespace tl

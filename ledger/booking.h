@@ -62,8 +62,8 @@ public:
     bool last_booking_written() const { return written_; }
     const ArticleRecord& article() const { return article_; }
 
-    // Started by F5 in the article field (the cancellation of the
-    // highlighted position); empty until cancellation exists.
+    // Started by F5 in the article field: the cancellation of the
+    // highlighted position.
     std::function<void()> on_cancel;
     // The customer display shows the line of the last booking.
     std::function<void(const std::string& line)> on_customer_display;

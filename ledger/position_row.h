@@ -1,10 +1,12 @@
 // The one insert statement of a receipt position (`kasseb`), shared by the
-// booking of articles and free positions and by the special positions
-// (tips). Kitchen mark and kitchen station are taken by the statement from
-// the article; columns left blank go in as empty strings, which the database
-// layer turns into NULL for date and number columns.
+// booking of articles and free positions, the special positions (tips) and
+// the counter-rows of cancellations. Kitchen mark and kitchen station are
+// taken by the statement from the article; columns left blank go in as
+// empty strings, which the database layer turns into NULL for date and
+// number columns.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/datetime.h"
@@ -44,6 +46,11 @@ struct PositionRow {
     double gastnr = 0;
     double zimmernr = 0;
     std::string inhaus = "1";
+    // Blank on every row but the counter-row of a partial cancellation.
+    std::optional<DateTime> datum_storno;
+    std::optional<long long> kellner_storno;
+    std::string stornoart;
+    std::string stornogrund;
 };
 
 // Throws db::Error when the database rejects the row.

@@ -6,7 +6,7 @@
 #include "core/format.h"
 #include "core/scoped_value.h"
 #include "db/database.h"
-#include "fiscal/signing_requests.h"
+#include "fiscal/service_results.h"
 
 namespace tl {
 
@@ -51,8 +51,7 @@ void Settlement::rechnung() {
     {
         const ScopedValue receipt(till.receipt_no, till.bill_receipt_no);
         if (ctx_.settings.tse_active) {
-            request_signing(ctx_, {SigningTask::bill, till.bill_receipt_no, till.bill_split_no, 0});
-            db.commit();
+            rechnung_drucken_tse(ctx_);
             if (start_result_polling) start_result_polling();
         } else {
             receipt_.drucke_bon();
@@ -81,14 +80,16 @@ void Settlement::assign_payment_type(const std::string& letter) {
     ctx_.db.commit();
 }
 
-void Settlement::create_bill_row(long long receipt_no, long long split_no) {
+void create_bill_row(Context& ctx, long long receipt_no, long long split_no) {
     const db::Params key = {{"belegnr", receipt_no}, {"splittnr", split_no}};
-    if (!ctx_.db.query_first("select * from beleg where belegnr = :belegnr and splittnr = :splittnr", key)) {
-        ctx_.db.execute("insert into beleg (belegnr, splittnr, statusb) values (:belegnr, :splittnr, :statusb)",
-                        {{"belegnr", receipt_no}, {"splittnr", split_no}, {"statusb", "0"}});
+    if (!ctx.db.query_first("select * from beleg where belegnr = :belegnr and splittnr = :splittnr", key)) {
+        ctx.db.execute("insert into beleg (belegnr, splittnr, statusb) values (:belegnr, :splittnr, :statusb)",
+                       {{"belegnr", receipt_no}, {"splittnr", split_no}, {"statusb", "0"}});
     }
-    ctx_.db.commit();
+    ctx.db.commit();
 }
+
+void Settlement::create_bill_row(long long receipt_no, long long split_no) { tl::create_bill_row(ctx_, receipt_no, split_no); }
 
 std::array<double, 5> Settlement::balances() {
     std::array<double, 5> out{};

@@ -18,6 +18,10 @@
 
 namespace tl {
 
+// The bill row (`beleg`) of (receipt, split part), created when missing;
+// settlement and a cancellation that finishes the receipt share it.
+void create_bill_row(Context& ctx, long long receipt_no, long long split_no);
+
 class Settlement {
 public:
     Settlement(Context& ctx, Tables& tables, Booking& booking, Printer& printer, KitchenTickets& kitchen,

@@ -2,7 +2,7 @@
 
 #include "core/format.h"
 #include "db/database.h"
-#include "fiscal/signing_requests.h"
+#include "fiscal/service_results.h"
 #include "ledger/position_row.h"
 
 namespace tl {
@@ -64,10 +64,7 @@ void SpecialPositions::create_order_row(long long receipt_no, long long order_no
                    {{"belegnr", receipt_no}, {"bestellnr", order_no}, {"statusb", "0"}});
         db.commit();
     }
-    auto tse = db.query_first("select tse_aktiv from tse");
-    ctx_.settings.tse_active = tse && tse->text("tse_aktiv") == "1";
-    if (ctx_.settings.tse_active) request_signing(ctx_, {SigningTask::order, receipt_no, 0, order_no});
-    db.commit();
+    bestellung_signieren_tse(ctx_, receipt_no, order_no);
 }
 
 }  // namespace tl

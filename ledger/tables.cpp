@@ -335,6 +335,8 @@ void Tables::settle_split(long long receipt_no, long long split_no) {
     ctx_.db.commit();
 }
 
+double Tables::open_sum(long long receipt_no) { return ctx_.db.scalar(kOpenSum, {{"belegnr", receipt_no}}, "preis"); }
+
 void Tables::free_table_after_cancellation(long long table_no) {
     ctx_.db.execute("update tisch set belegnr = 0, summe = 0, kellnernr = 0, anzpers = 0, status = 'F', statust = '1', "
                     "gastname = '', gastnr = 0, bestellnr = 0, zimmernr = 0, teilzahlung = '', rabatt = 0 where "

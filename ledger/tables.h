@@ -55,6 +55,9 @@ public:
     // "schliessen": tips, settlement of the split part, freeing the table.
     void close_receipt();
     void settle_split(long long receipt_no, long long split_no);
+    // Sum of the receipt's open positions, as the receipt view shows it
+    // while no order is open: what the table total stands for.
+    double open_sum(long long receipt_no);
     void free_table_after_cancellation(long long table_no);
     std::vector<TableListRow> table_list(TableList kind);
     // "schließen", F8, or the close code typed as article number.

@@ -130,6 +130,12 @@ void Printer::use_font(char slot) {
 }
 
 void Printer::drucke(const std::string& line) {
+    // The printer switch is about paper: an e-receipt is made whatever it
+    // says, or the guest would be sent an empty page.
+    if (ctx_.dispatch.ebon_mode && ebon_page_line) {
+        ebon_page_line(line);
+        return;
+    }
     if (ctx_.settings.printer_on != "1") return;
     if (target_ == OutputTarget::ereceipt) {
         drucke_ebon(line);

@@ -8,10 +8,31 @@ namespace tl {
 CardPayment::CardPayment(Context& ctx, TerminalState& state, TerminalLink& link) : ctx_(ctx), s_(state), link_(link) {
     link_.on_payment_complete = [this] { ec_pda_weiter(); };
     link_.on_error = [this] { ec_fehlermeld(); };
+    link_.on_job_end = [this] { next_job(); };
+}
+
+void CardPayment::when_free(std::function<void()> job) {
+    if (!link_.transaction_running() && waiting_.empty()) {
+        job();
+        return;
+    }
+    waiting_.push_back(std::move(job));
+    link_.logfile("EC-Gerät ist beschäftigt, der Auftrag wartet");
+}
+
+void CardPayment::next_job() {
+    if (waiting_.empty() || link_.transaction_running()) return;
+    auto job = std::move(waiting_.front());
+    waiting_.pop_front();
+    job();
 }
 
 void CardPayment::do_ec_job(const std::string& kind, long long receipt, long long split, double amount) {
     s_.created = true;
+    when_free([this, kind, receipt, split, amount] { start(kind, receipt, split, amount); });
+}
+
+void CardPayment::start(const std::string& kind, long long receipt, long long split, double amount) {
     s_.Edit1 = ctx_.settings.terminal_host;
     s_.Edit2 = ctx_.settings.terminal_port;
     s_.Edit3 = format_amount(amount);
@@ -45,6 +66,10 @@ void CardPayment::ec_pda_weiter() {
 
 void CardPayment::ec_wiederhole_betrag() {
     if (!s_.created || s_.payment_amount.empty()) return;
+    when_free([this] { repeat_payment(); });
+}
+
+void CardPayment::repeat_payment() {
     s_.Edit3 = s_.payment_amount;
     s_.Edit11 = std::to_string(s_.payment_receipt);
     s_.Edit12 = std::to_string(s_.payment_split);
@@ -54,8 +79,10 @@ void CardPayment::ec_wiederhole_betrag() {
 
 void CardPayment::ec_storno_beleg() {
     if (!s_.created || s_.Edit6.empty()) return;
-    s_.Edit7 = "2";
-    link_.start_job_button();
+    when_free([this] {
+        s_.Edit7 = "2";
+        link_.start_job_button();
+    });
 }
 
 }  // namespace tl

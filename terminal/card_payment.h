@@ -6,6 +6,8 @@
 // card "V". The till never waits for the terminal.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 
 #include "core/context.h"
@@ -31,6 +33,15 @@ public:
     void ec_fehlermeld() {}
 
 private:
+    // Runs `job` now, or after the payment, reversal or tip the terminal is
+    // busy with: a new job would cut that dialogue off with the card half
+    // read, and the till would never hear how the payment ended.
+    void when_free(std::function<void()> job);
+    void next_job();
+    void start(const std::string& kind, long long receipt, long long split, double amount);
+    void repeat_payment();
+
+    std::deque<std::function<void()>> waiting_;
     Context& ctx_;
     TerminalState& s_;
     TerminalLink& link_;

@@ -101,6 +101,7 @@ void TerminalLink::start_job_button() {
     io_->timer3.stop();
     io_->timer3.start();
     s_.job_kind = s_.Edit7;
+    running_kind_ = s_.Edit7;
     start_job();
 }
 
@@ -130,6 +131,7 @@ void TerminalLink::do_connect() {
     const auto port = parse_integer(s_.Edit2);
     if (!port || *port <= 0 || *port > 65535) {
         report("EC-Gerät: Port \"" + s_.Edit2 + "\" ist keine Portnummer", "EC-Gerät Fehler Port " + s_.Edit2);
+        if (job_open_) job_ended();
         return;
     }
     io_->release();
@@ -200,8 +202,8 @@ void TerminalLink::watchdog() {
     const bool finished_print = printing_ && s_.druckpuffer.empty();
     if (job_open_ && !finished_print)
         report("EC-Gerät antwortet nicht, Verbindung getrennt", "EC-Gerät keine Antwort");
-    job_open_ = false;
     do_disconnect();
+    if (job_open_) job_ended();
     notify();
 }
 
@@ -255,6 +257,7 @@ void TerminalLink::handle(const zvt::Bytes& t) {
         const bool payment = sent_ == Sent::authorisation;
         end_job();
         if (payment && on_payment_complete) on_payment_complete();
+        job_ended();
         return;
     }
     if (r == zvt::Response::abort) {
@@ -262,17 +265,30 @@ void TerminalLink::handle(const zvt::Bytes& t) {
         report("EC-Gerät hat abgebrochen" + (code.empty() ? std::string() : ", Ergebniscode " + code),
                "EC-Gerät Abbruch durch das Gerät " + code);
         end_job();
+        job_ended();
         return;
     }
-    if (r == zvt::Response::ack && printing_ && !s_.druckpuffer.empty()) {
+    if (r == zvt::Response::ack && printing_) {
+        if (s_.druckpuffer.empty()) {
+            // The last line is printed. The link stays open for the
+            // watchdog, but the terminal is free for the next job.
+            if (job_open_) job_ended();
+            return;
+        }
         s_.current_print_line = s_.druckpuffer.front();
         s_.druckpuffer.pop_front();
         drucke_line(s_.current_print_line);
     }
 }
 
-void TerminalLink::end_job() {
+void TerminalLink::job_ended() {
     job_open_ = false;
+    QTimer::singleShot(0, [this] {
+        if (on_job_end) on_job_end();
+    });
+}
+
+void TerminalLink::end_job() {
     awaiting_registration_ = false;
     authorisation_due_ = false;
     io_->timer2.stop();
@@ -288,6 +304,9 @@ void TerminalLink::on_socket_error(int qt_error) {
         writelog("EC-Gerät Fehler " + std::to_string(n));
         if (on_error) on_error();
     }
+    // A connection that is gone (refused, reset, no such host) brings
+    // nothing more: the job is over, the watchdog still closes the link.
+    if (job_open_ && io_->socket && io_->socket->state() == QAbstractSocket::UnconnectedState) job_ended();
     notify();
 }
 

@@ -16,6 +16,8 @@
 //     payment, the link closes, the watchdog stops.
 //   connected ──handle(abort)──> idle: the terminal gave up; the till is
 //     not told, the trace and the log book are.
+//   print job ──handle(ack, buffer empty)──> done: the last line is printed;
+//     the link stays open until the watchdog, the terminal is free.
 //   any ──watchdog──> idle: Timer3 closes the link 90 s after the start.
 //   any ──start_job──> connecting: a new job closes the old connection; its
 //     socket's events are cut off and never reach the new job.
@@ -86,12 +88,20 @@ public:
 
     // A job is running (between start_job and its end).
     bool job_open() const { return job_open_; }
+    // A payment, reversal or tip is running: the terminal is in a dialogue
+    // with the guest's card that another job must not cut off.
+    bool transaction_running() const {
+        return job_open_ && (running_kind_ == "1" || running_kind_ == "2" || running_kind_ == "3");
+    }
 
     // The till: a payment is complete (ec_pda_weiter); a link error
     // (ec_fehlermeld); the record changed (the window shows it again).
     std::function<void()> on_payment_complete;
     std::function<void()> on_error;
     std::function<void()> changed;
+    // A job ended (completion, abort, a dead connection, the watchdog);
+    // called from the event loop after the job's own handling.
+    std::function<void()> on_job_end;
 
     // The Windows socket error number the log book has always shown for a
     // socket error of the platform (10061 connection refused, ...).
@@ -108,6 +118,8 @@ private:
     void watchdog();
     void handle(const zvt::Bytes& telegram);
     void end_job();
+    // Marks the job ended and lets the till know once the event is handled.
+    void job_ended();
     // Sends on the open link and traces the bytes before or after sending.
     void send(const zvt::Bytes& bytes, bool trace_before);
     bool amount_field(zvt::Bytes& out);
@@ -125,6 +137,7 @@ private:
     bool authorisation_due_ = false;
     bool printing_ = false;
     bool trace_file_failed_ = false;
+    std::string running_kind_;
 };
 
 }  // namespace tl

@@ -22,7 +22,10 @@ void load_demo_data(db::Database& database);
 
 // Writes the demo station's tillset4.ini and a tablinker.conf that maps the
 // receipt, kitchen and bar printers (lpt1, lpt2, lpt3) to the files
-// bondrucker.txt, kueche.txt and bar.txt of `directory`.
-void write_demo_station_files(const std::string& directory);
+// bondrucker.txt, kueche.txt and bar.txt of `directory`. With a
+// `terminal_port` the station takes card payments on the card-terminal
+// simulator at 127.0.0.1 on that port (bills 20 characters wide on its
+// printer), and the repeat-receipt password is the simulator's.
+void write_demo_station_files(const std::string& directory, int terminal_port = 0);
 
 }  // namespace tl::devdata

@@ -1,7 +1,8 @@
 // make_demo: creates the demo working directory of "Gasthaus Zur Linde":
 // the embedded database korvex.fdb with the demo master data, a station file
 // tillset4.ini, and tablinker.conf mapping the receipt, kitchen and bar
-// printers (lpt1, lpt2, lpt3) to files in the directory.
+// printers (lpt1, lpt2, lpt3) to files in the directory. The fiscal signing
+// unit is active, so the server starts signhost and prints signed receipts.
 //
 //   make_demo <directory> [--fresh]
 //
@@ -15,6 +16,9 @@
 #include "tools/dev_data.h"
 
 namespace fs = std::filesystem;
+
+// The port run-demo.sh starts the card-terminal simulator on.
+constexpr int kDemoTerminalPort = 20007;
 
 
 int main(int argc, char** argv) {
@@ -36,10 +40,13 @@ int main(int argc, char** argv) {
             const tl::DateTime now = tl::SystemClock().now();
             database.execute("insert into tischres (datum, tischnr, zeit) values (:datum, :tischnr, :zeit)",
                              {{"datum", now.date}, {"tischnr", 3}, {"zeit", tl::DateTime{{1899, 12, 30}, 19, 30, 0}}});
+            // The demo restaurant signs its bills: the server starts the
+            // signing-service stand-in signhost beside itself.
+            database.execute("update tse set tse_aktiv = '1'");
             database.commit();
             std::printf("make_demo: database %s created\n", dbfile.c_str());
         }
-        tl::devdata::write_demo_station_files(dir.string());
+        tl::devdata::write_demo_station_files(dir.string(), kDemoTerminalPort);
         std::printf("make_demo: demo working directory %s ready\n", dir.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo: %s\n", e.what());

@@ -262,7 +262,7 @@ struct TerminalSimulator::Session {
         const std::string h = String2Hex(t.substr(0, 2));
         if (h == "0600") {
             send(zvt::ack());
-            dialogue({hex("06 0F 0A 19 00 29 52500001 49 0978")});
+            dialogue({hex(opt.bare_registration_completion ? "06 0F 00" : "06 0F 0A 19 00 29 52500001 49 0978")});
         } else if (h == "0601" && t.size() >= 10) {
             payment(t);
         } else if (h == "0630" && t.size() >= 9) {

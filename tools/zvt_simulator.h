@@ -44,6 +44,7 @@ struct Options {
     std::string abort_amount;       // "13,13": that payment ends with 06 1E 01 6C
     bool split_writes = false;      // every byte in a write of its own
     bool coalesce = false;          // status information, receipts and completion in one write
+    bool bare_registration_completion = false;  // the registration completes with 06 0F 00
     BadDay bad_day = BadDay::none;
     std::string repeat_password = "123456";
 };

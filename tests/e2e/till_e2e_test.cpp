@@ -7,10 +7,14 @@
 #include <signal.h>
 
 #include "core/format.h"
+#include "core/win1252.h"
 #include "db/database.h"
+#include "fiscal/fiscal_block.h"
 #include "tests/support/fixture.h"
+#include "tests/support/read_back.h"
 #include "tests/support/server_process.h"
 #include "tools/dev_data.h"
+#include "tools/signhost/signing_unit.h"
 
 namespace {
 
@@ -131,6 +135,48 @@ TEST_F(TillRun, BillIsPrintedSettledAndTheTableFreed) {
     EXPECT_EQ(count("select count(*) anzahl from kasseb where belegnr = :b and datumk is not null and kellnerk = 3 and uhrzeitk <> ''", {{"b", beleg}}), 4);
     EXPECT_EQ(count("select count(*) anzahl from beleg where belegnr = :b", {{"b", beleg}}), 1);
     EXPECT_EQ(count("select count(*) anzahl from tisch where tischnr = 12 and status = 'F' and belegnr = 0"), 1);
+}
+
+// With the signing unit active the server starts the signing service beside
+// itself (here the stand-in signhost, found in the working directory); the
+// bill waits for its signature and prints with the unit's block.
+TEST_F(TillRun, SignedBillThroughTheSigningServiceItStarts) {
+    relay.execute("update tse set tse_aktiv = '1'");
+    relay.commit();
+    fs::create_symlink(SIGNHOST_BINARY, dir / "signhost");
+    start();
+    const auto unit_key = [&] {
+        relay.commit();
+        const auto tse = relay.query_first("select tse_publickey from tse");
+        return tse ? tse->text("tse_publickey") : std::string();
+    };
+    ASSERT_TRUE(tltest::eventually([&] { return unit_key().size() == 132; })) << "signhost did not publish its unit";
+    EXPECT_EQ(unit_key(), signhost::SigningUnit(dir / "signhost.key").public_key());
+
+    post({"D;12;2;40;3", "D;12;1;11;3", "B;12;;;3"});
+    ASSERT_TRUE(queue_empty(10)) << server->err();
+    const long long beleg = static_cast<long long>(count("select belegnr anzahl from tisch where tischnr = 12"));
+    post({"R;12;4711;0;3;0"});
+    ASSERT_TRUE(tltest::eventually([&] {
+        const Lines bon = printed("bondrucker.txt");
+        return !bon.empty() && bon.back() == ".";
+    })) << server->out();
+
+    const Lines bon = printed("bondrucker.txt");
+    relay.commit();
+    const tl::FiscalData d = tl::read_fiscal_data(relay, beleg, 0);
+    ASSERT_TRUE(d.is_signed()) << server->out();
+    EXPECT_EQ(d.public_key, unit_key());
+    EXPECT_EQ(d.serial_number.size(), 64u);
+    EXPECT_GT(d.transaction_number, 0);
+    EXPECT_FALSE(d.start_time.empty());
+    Lines block = tl::fiscal_text_lines(d, tl::kWideChunking);
+    block.push_back(std::string(42, '-'));
+    const auto at = std::search(bon.begin(), bon.end(), block.begin(), block.end());
+    EXPECT_NE(at, bon.end()) << server->out();
+    EXPECT_EQ(std::count(bon.begin(), bon.end(), std::string(".")), 1) << "one receipt";
+    EXPECT_EQ(tltest::run("cd '" + dir.path().string() + "' && '" SIGNHOST_BINARY "' --verify '" + tl::fiscal_qr_content(d) + "'"),
+              tl::win1252_to_utf8("Signatur gültig\n"));
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ fs::path wait_for_pdf(const std::string& name) {
 
 std::string decode_qr_codes(const fs::path& pdf, const fs::path& work_dir) {
     const fs::path prefix = work_dir / "page";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(work_dir, ec))
+        if (entry.path().filename().string().starts_with("page-")) fs::remove(entry.path(), ec);
     run("pdftoppm -r 300 -gray -png '" + pdf.string() + "' '" + prefix.string() + "'");
     return run("zbarimg --quiet --raw -Sbinary '" + prefix.string() + "'*.png 2>/dev/null");
 }

@@ -20,7 +20,8 @@ std::filesystem::path cups_pdf_output_dir();
 // empty after a minute without one.
 std::filesystem::path wait_for_pdf(const std::string& name);
 
-// The QR codes on the pages of a PDF, rendered at 300 dpi (pdftoppm) and
+// The QR codes on the pages of a PDF, rendered at 300 dpi (pdftoppm) into
+// work_dir/page-<n>.png (replacing the pages rendered before) and
 // decoded by zbarimg as raw bytes (several symbols one after the other).
 std::string decode_qr_codes(const std::filesystem::path& pdf, const std::filesystem::path& work_dir);
 

@@ -251,7 +251,9 @@ TEST_F(PrinterTest, OpenDrawerThroughReceiptPrinterAndOwnLine) {
     EXPECT_TRUE(dispatch.ebon_mode);
 }
 
-TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyTarget) {
+// The switch is about paper; the e-receipt page gets its lines (an empty
+// e-receipt would be uploaded and announced to the guest otherwise).
+TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyPaperTarget) {
     Pty pty;
     map_port("lpt1", "bon.txt");
     map_port("com1", pty.device());
@@ -277,7 +279,7 @@ TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyTarget) {
     EXPECT_FALSE(fs::exists(dir / "bon.txt"));
     EXPECT_EQ(pty.read(0), "");
     EXPECT_FALSE(printer->document_open());
-    EXPECT_TRUE(ebon_lines.empty());
+    EXPECT_EQ(ebon_lines, (std::vector<std::string>{"Zeile", "\x1B" "i"}));
 }
 
 TEST_F(PrinterTest, EreceiptLinesGoToTheDeviceUntilThePageIsAttached) {

@@ -228,6 +228,18 @@ TEST_F(SystemPrinterTest, FiscalQrCodeReadsBackFromThePage) {
     EXPECT_NEAR((right + 1 - left) / mm, 35, 0.3);
     EXPECT_NEAR((bottom + 1 - top) / mm, 35, 0.3);
 
+    // Process data too long for any symbol: the receipt is printed without it.
+    db.execute("update beleg set process_data = :data", {{"data", std::string(3000, 'x')}});
+    db.commit();
+    printer->document_name = job_title("fiscalqrlong");
+    take_trace();
+    receipt.drucke_bon();
+    EXPECT_EQ(take_trace(), std::vector<std::string>{"TSE-QR-Code von Beleg 17 zu lang, nicht gedruckt"});
+    const fs::path long_pdf = wait_for_pdf(printer->document_name);
+    ASSERT_FALSE(long_pdf.empty());
+    EXPECT_EQ(decode_qr_codes(long_pdf, dir.path()), "");
+    fs::remove(long_pdf);
+
     // The next line starts 43 mm below the line before the symbol.
     printer->document_name = job_title("qrstep");
     printer->drucke("vorher");

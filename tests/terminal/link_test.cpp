@@ -118,6 +118,22 @@ TEST_F(Link, PaymentIsRecordedOnceHoweverTheTerminalCutsItsWrites) {
     EXPECT_NE(file.find("Kasse  ----> EC 800000\r\n"), std::string::npos);
 }
 
+TEST_F(Link, RegistrationCompletionIsNotThePayments) {
+    // A terminal that completes the registration without data: the payment
+    // still follows and only its own completion re-labels the bill. Lines
+    // left in the print buffer by a failed bill wait for the next print job.
+    sim->set_options({.card_type = "06", .bare_registration_completion = true});
+    state.druckpuffer = {"alt"};
+    card.do_ec_job("1", 1234, 0, 28.0);
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(wait([this] { return sim->payments().size() == 1; }));
+    EXPECT_EQ(zahlart(), "V");
+    EXPECT_TRUE(sim->printed_lines().empty());
+    EXPECT_EQ(state.druckpuffer.size(), 1u);
+    const Lines got = sim->received();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "06011204000000002800490978193006044002FF00"), 1);
+}
+
 TEST_F(Link, AbortLeavesTheBillAsSettled) {
     sim->set_options({.card_type = "0A", .abort_amount = "13,13"});
     card.do_ec_job("1", 1234, 0, 13.13);
@@ -251,21 +267,33 @@ TEST_F(Link, UnreachableTerminalsAndBadSettings) {
     EXPECT_EQ(state.Edit10, "ok");
 }
 
-TEST_F(Link, UnknownKindAndAReplacedJob) {
-    sim->set_options({.bad_day = tl::sim::BadDay::silence});
+TEST_F(Link, UnknownKindIsClosedByTheWatchdog) {
     card.do_ec_job("X", 0, 0, 0);
     ASSERT_TRUE(wait([this] { return state.connected && memo_has("Kasse  <---> EC Connect"); }));
     EXPECT_TRUE(finished()) << "the watchdog ends it";
     EXPECT_TRUE(sim->received().empty());
-    // A payment in flight is replaced: the old connection closes, the new
-    // job runs alone.
-    card.do_ec_job("1", 1234, 0, 28.0);
-    ASSERT_TRUE(wait([this] { return sim->received().size() >= 2; }));
+}
+
+TEST_F(Link, AJobAskedForDuringAPaymentWaitsForItsEnd) {
+    // The tablet asks for the bill on the terminal while the guest's card
+    // is being read: the payment ends first, then the bill prints.
     sim->set_options({.card_type = "06"});
     card.do_ec_job("1", 1234, 0, 28.0);
-    ASSERT_TRUE(finished());
+    state.druckpuffer = {"eins", "zwei"};
+    card.do_ec_job("7", 0, 0, 0);
+    EXPECT_TRUE(memo_has("EC-Gerät ist beschäftigt, der Auftrag wartet"));
+    ASSERT_TRUE(wait([this] { return sim->printed_lines().size() == 2; }));
+    EXPECT_EQ(sim->payments().size(), 1u);
     EXPECT_EQ(zahlart(), "V");
-    EXPECT_TRUE(wait([this] { return sim->payments().size() == 1; }));
+    EXPECT_EQ(sim->printed_lines(), (Lines{"eins", "zwei"}));
+    // Two jobs waiting: the print job, then the next payment as soon as
+    // the last line is printed.
+    card.do_ec_job("1", 1234, 0, 28.0);
+    state.druckpuffer = {"drei"};
+    card.do_ec_job("7", 0, 0, 0);
+    card.do_ec_job("1", 1234, 0, 28.0);
+    ASSERT_TRUE(wait([this] { return sim->payments().size() == 3; }));
+    EXPECT_EQ(sim->printed_lines().back(), "drei");
 }
 
 TEST_F(Link, TraceFileThatCannotBeWrittenStopsNothing) {
