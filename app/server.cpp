@@ -1,8 +1,11 @@
 #include "app/server.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
 
 #include "catalogue/catalogue.h"
+#include "core/win1252.h"
 #include "core/scoped_value.h"
 #include "ledger/log_book.h"
 #include "ledger/schema_indexes.h"
@@ -159,6 +162,15 @@ const StationLoad& Server::reload_station_settings() {
         guard.message(e.what());
     }
     if (!guard.shown()) last_station_error_.clear();
+    // Each problem of the station file is named once, not at every
+    // activation; one that went away and comes back is named again.
+    for (const auto& p : last_load_.problems) {
+        if (std::find(last_station_problems_.begin(), last_station_problems_.end(), p) != last_station_problems_.end())
+            continue;
+        records_.trace.meldung(p);
+        std::cerr << win1252_to_utf8(p) << std::endl;
+    }
+    last_station_problems_ = last_load_.problems;
     if (last_load_.captions_set && records_.settings.customer_display && show_display_idle) show_display_idle();
     return last_load_;
 }

@@ -83,6 +83,7 @@ struct ConsoleFields {
     } receipt_view_basis;
     int receipt_view_current = 0;  // highlighted row; -1 = none
     std::vector<TableListRow> table_view;  // the list last loaded for the table page
+    int table_view_kind = 0;               // its kind: 0 eigene, 1 belegt, 2 frei, 3 alle
 };
 
 }  // namespace tl

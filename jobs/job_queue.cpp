@@ -265,7 +265,7 @@ void JobQueue::report_failure(std::int64_t jobid, const std::string& puffer, con
     try {
         db::UnitOfWork unit(ctx_.db);
         const std::string text = "Fehler in Job " + id + " \"" + puffer + "\": " + error;
-        logbuch(ctx_, ctx_.db.column_sizes().fit("logbuch", "text", text));
+        logbuch(ctx_, text);
         unit.commit();
     } catch (const db::Error& e) {
         if (e.connection_lost()) reconnect_ = true;

@@ -449,6 +449,7 @@ std::vector<TableListRow> Tables::table_list(TableList kind) {
         list.push_back(std::move(t));
     }
     ctx_.fields.table_view = list;
+    ctx_.fields.table_view_kind = static_cast<int>(kind);
     ctx_.changed();
     return list;
 }

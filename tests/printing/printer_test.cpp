@@ -241,7 +241,9 @@ TEST_F(PrinterTest, OpenDrawerThroughReceiptPrinterAndOwnLine) {
     Pty drawer;
     map_port("com3", drawer.device());
     dispatch.ebon_mode = true;
-    printer->ebon_page_line = [](const std::string&) { ADD_FAILURE() << "drawer code on the e-receipt page"; };
+    const auto receipt_target = printer->print_to(tl::OutputTarget::ereceipt);
+    LinesPage page([](const std::string&) { ADD_FAILURE() << "drawer code on the e-receipt page"; });
+    printer->attach_ereceipt_page(&page);
     printer->open_drawer();
     EXPECT_EQ(pty.read(5), std::string("\x1Bp\x00\x19\xFA", 5));
     EXPECT_EQ(drawer.read(17), "Xqaxde dsdvt fjkj");
@@ -256,7 +258,8 @@ TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyPaperTarget) {
     map_port("lpt1", "bon.txt");
     map_port("com1", pty.device());
     std::vector<std::string> ebon_lines;
-    printer->ebon_page_line = [&](const std::string& line) { ebon_lines.push_back(line); };
+    LinesPage page([&](const std::string& line) { ebon_lines.push_back(line); });
+    printer->attach_ereceipt_page(&page);
     settings.printer_on = "0";
     struct Case {
         std::string port;
@@ -268,7 +271,7 @@ TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyPaperTarget) {
     for (const auto& c : cases) {
         settings.printer_port = c.port;
         settings.use_system_printer = c.system_printer;
-        dispatch.ebon_mode = c.ebon;
+        const auto target = printer->print_to(c.ebon ? tl::OutputTarget::ereceipt : tl::OutputTarget::device);
         printer->drucke("Zeile");
         printer->append_crlf = false;
         printer->drucke("\x1B" "i");
@@ -282,11 +285,12 @@ TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyPaperTarget) {
 TEST_F(PrinterTest, EreceiptLinesGoToTheDeviceUntilThePageIsAttached) {
     map_port("lpt1", "bon.txt");
     settings.printer_port = "lpt1";
-    dispatch.ebon_mode = true;
+    const auto target = printer->print_to(tl::OutputTarget::ereceipt);
     printer->drucke("Beleg 1");
     EXPECT_EQ(read_file(dir / "bon.txt"), "Beleg 1\r\n");
     std::vector<std::string> page;
-    printer->ebon_page_line = [&](const std::string& line) { page.push_back(line); };
+    LinesPage ereceipt([&](const std::string& line) { page.push_back(line); });
+    printer->attach_ereceipt_page(&ereceipt);
     printer->drucke("Beleg 2");
     EXPECT_EQ(page, std::vector<std::string>{"Beleg 2"});
     EXPECT_EQ(read_file(dir / "bon.txt"), "Beleg 1\r\n");
@@ -367,7 +371,9 @@ TEST_F(PrinterTest, FontSlotsAndAFontSizeThatIsNoNumber) {
     EXPECT_THROW(printer->use_font('b'), tl::PrintError);
 }
 
-TEST_F(PrinterTest, PortsThatCannotBeOpenedLoseTheLineWithoutHanging) {
+// A port that cannot be opened or written loses the line without hanging
+// and says so: one trace line per document, naming the port and its device.
+TEST_F(PrinterTest, PortsThatCannotBeOpenedLoseTheLineWithoutHangingAndSaySo) {
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_directory(dir / "verzeichnis");
     write_file(dir / "datei.txt", "");
@@ -394,13 +400,21 @@ TEST_F(PrinterTest, PortsThatCannotBeOpenedLoseTheLineWithoutHanging) {
         if (c.mapped != "*unmapped*") map_port(c.port, c.mapped);
         settings.printer_port = c.port;
         printer->drucke("verloren");
+        printer->drucke("auch verloren");
+        printer->end_print_document();
+        const auto lines = trace.messages();
+        trace.forget_messages();
+        ASSERT_EQ(lines.size(), 1u) << c.port << " " << c.mapped;
+        EXPECT_EQ(lines[0].rfind("Druckfehler " + c.port, 0), 0u) << lines[0];
+        if (!c.mapped.empty() && c.mapped != "*unmapped*") EXPECT_NE(lines[0].find(c.mapped), std::string::npos) << lines[0];
     }
+    EXPECT_EQ(printer->output_failures(), 2 * cases.size());
     settings.display_port = "com1";
     settings.drawer_port = "com1";
     printer->kundis("Anzeige", 1);
     printer->ladecom();
     EXPECT_EQ(read_file(dir / "datei.txt"), "");
-    EXPECT_TRUE(trace.messages().empty());
+    EXPECT_TRUE(trace.messages().empty()) << "the display and the drawer are no printers";
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
