@@ -8,6 +8,7 @@
 #include "core/win1252.h"
 #include "core/scoped_value.h"
 #include "ledger/log_book.h"
+#include "ledger/schema_indexes.h"
 
 namespace tl {
 
@@ -76,6 +77,7 @@ Server::StartResult Server::start() {
         // What the server writes is measured against the columns of this
         // database, which the main till created, not against our schema.
         db_.column_sizes();
+        for (const auto& line : add_missing_indexes(db_)) records_.trace.meldung(line);
 
         if (const auto tse = db_.query_first("select * from tse"); tse && tse->text("tse_aktiv") == "1") {
             records_.settings.tse_active = true;

@@ -13,11 +13,8 @@ namespace tl {
 void Settlement::rechnung() {
     auto& db = ctx_.db;
     auto& till = ctx_.till;
-    {
-        // The kitchen gets what it has not seen before the bill leaves the table.
-        const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
-        kitchen_.bon();
-    }
+    // The kitchen gets what it has not seen before the bill leaves the table.
+    kitchen_.bon();
     booking_.update_business_date();
     if (till.receipt_no == 0) return;
     db.commit();

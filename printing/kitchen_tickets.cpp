@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "core/format.h"
-#include "core/scoped_value.h"
 #include "db/database.h"
 #include "fiscal/signing_requests.h"
 
@@ -114,7 +113,7 @@ std::string KitchenTickets::waiter_name() const {
 void KitchenTickets::drucke_arbeitsbon(int set) {
     const auto& s = ctx_.settings;
     printer_.print_logo = false;
-    const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
+    const auto target = printer_.print_to(OutputTarget::device);
     const std::string column = collective_column(set);
     for (const auto& value : printer_values(column)) {
         printer_.lade_drucker(s.pc_number, printer_number(value));
@@ -176,7 +175,7 @@ void KitchenTickets::drucke_arbeitsbon(int set) {
 void KitchenTickets::drucke_einzelarbeitsbon(int set) {
     const auto& s = ctx_.settings;
     printer_.print_logo = false;
-    const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
+    const auto target = printer_.print_to(OutputTarget::device);
     const std::string column = single_column(set);
     for (const auto& value : printer_values(column)) {
         printer_.lade_drucker(s.pc_number, printer_number(value));

@@ -135,12 +135,12 @@ void Printer::use_font(char slot) {
 void Printer::drucke(const std::string& line) {
     // The printer switch is about paper: an e-receipt is made whatever it
     // says, or the guest would be sent an empty page.
-    if (ctx_.dispatch.ebon_mode && ebon_page_line) {
-        ebon_page_line(line);
+    if (target_ == OutputTarget::ereceipt && (ereceipt_page_ || ebon_page_line)) {
+        drucke_ebon(line);
         return;
     }
     if (ctx_.settings.printer_on != "1") return;
-    if (ctx_.dispatch.ebon_mode) {
+    if (target_ == OutputTarget::ereceipt) {
         drucke_ebon(line);
         return;
     }
@@ -156,6 +156,10 @@ void Printer::drucke(const std::string& line) {
 void Printer::drucke_ebon(const std::string& line) {
     if (ebon_page_line) {
         ebon_page_line(line);
+        return;
+    }
+    if (ereceipt_page_) {
+        ereceipt_page_->line(line);
         return;
     }
     if (ctx_.settings.use_system_printer) {
@@ -359,7 +363,7 @@ void Printer::open_drawer() {
     if (s.drawer_via_printer) {
         lade_drucker(s.pc_number, s.receipt_printer_number);
         const ScopedValue crlf(append_crlf, false, true);
-        const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
+        const auto target = print_to(OutputTarget::device);
         drucke(s.drawer_sequence);
     }
     if (s.drawer_serial) ladecom();

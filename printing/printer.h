@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/scoped_value.h"
+#include "printing/output_target.h"
 #include "printing/ports.h"
 #include "printing/system_printer.h"
 
@@ -49,6 +51,14 @@ public:
     // The program's system printer; profiles that name an installed printer
     // print on it. Without one they find no printer.
     void attach_system_printer(SystemPrinter* system_printer) { system_ = system_printer; }
+    // The e-receipt page that takes the lines of documents printed to
+    // OutputTarget::ereceipt.
+    void attach_ereceipt_page(EreceiptTarget* page) { ereceipt_page_ = page; }
+
+    // The target of the document printed now, until the returned guard ends;
+    // documents print to the device unless they choose otherwise.
+    [[nodiscard]] ScopedValue<OutputTarget> print_to(OutputTarget target) { return {target_, target}; }
+    OutputTarget target() const { return target_; }
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -133,6 +143,8 @@ private:
 
     Context& ctx_;
     SystemPrinter* system_ = nullptr;
+    EreceiptTarget* ereceipt_page_ = nullptr;
+    OutputTarget target_ = OutputTarget::device;
     SerialConfig printer_line_config_, display_line_config_, drawer_line_config_;
     SerialLine printer_line_, display_line_, drawer_line_;
     void report_output_failure(const std::string& device, const std::string& what);

@@ -98,6 +98,44 @@ TEST_F(TillRun, KilledInTheMiddleOfABatchEveryJobIsBookedExactlyOnce) {
         EXPECT_EQ(count("select sum(menge) anzahl from kasseb where artikelnummer = '11' and tischnr = :t", {{"t", table}}), kJobs / 5);
 }
 
+// The server dies while a console operation holds its unit of work open
+// (its booking written, not committed): the console's booking is gone as a
+// whole, the jobs before it are booked once, the jobs that came meanwhile
+// wait in the queue, and the restarted server books each of them once.
+TEST_F(TillRun, KilledInsideAConsoleOperationNothingHalfAndEveryJobOnce) {
+    const auto jobs = [](int from, int n) {
+        std::vector<std::string> out;
+        for (int i = from; i < from + n; ++i) {
+            const int table = 1 + i % 5;
+            out.push_back("D;" + std::to_string(table) + ";1;11;" + std::to_string(1 + (table - 1) % 3));
+        }
+        return out;
+    };
+    const auto booked = [&] { return count("select sum(menge) anzahl from kasseb where artikelnummer = '11'"); };
+    const auto console_booking = [&] {
+        return count("select count(*) anzahl from kasseb where tischnr = 30") +
+               count("select count(*) anzahl from tisch where tischnr = 30 and status <> 'F'");
+    };
+    post(jobs(0, 100));
+    {
+        tltest::ServerProcess console(CONSOLE_UNIT_DRIVER, dir.path(), runtime.path() / "run", "console");
+        ASSERT_TRUE(tltest::eventually([&] { return fs::exists(dir / "console.open"); }, 120)) << console.err();
+        post(jobs(100, 50));
+        EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 30"), 0) << "not committed yet";
+        console.signal(SIGKILL);
+        console.wait();
+    }
+    EXPECT_EQ(booked(), 100);
+    EXPECT_EQ(count("select count(*) anzahl from netjob"), 50);
+    EXPECT_EQ(console_booking(), 0) << "the console's unit of work is undone as a whole";
+    start();
+    ASSERT_TRUE(queue_empty(60)) << server->err();
+    EXPECT_EQ(booked(), 150);
+    for (int table = 1; table <= 5; ++table)
+        EXPECT_EQ(count("select sum(menge) anzahl from kasseb where artikelnummer = '11' and tischnr = :t", {{"t", table}}), 30);
+    EXPECT_EQ(console_booking(), 0);
+}
+
 TEST_F(TillRun, OrderRoundPrintsKitchenAndBarTicketsOnce) {
     start();
     post({"D;12;2;40;3", "D;12;1;11;3", "B;12;;;3"});
@@ -138,6 +176,30 @@ TEST_F(TillRun, BillIsPrintedSettledAndTheTableFreed) {
     EXPECT_EQ(count("select count(*) anzahl from kasseb where belegnr = :b and datumk is not null and kellnerk = 3 and uhrzeitk <> ''", {{"b", beleg}}), 4);
     EXPECT_EQ(count("select count(*) anzahl from beleg where belegnr = :b", {{"b", beleg}}), 1);
     EXPECT_EQ(count("select count(*) anzahl from tisch where tischnr = 12 and status = 'F' and belegnr = 0"), 1);
+}
+
+// A dish cancelled after it went to the kitchen: the kitchen gets its
+// cancellation ticket, the ledger a counter-row, the table the new total.
+TEST_F(TillRun, CancellationAfterTheOrderRoundReachesTheKitchen) {
+    start();
+    post({"D;12;3;40;3", "D;12;1;11;3", "B;12;;;3", "S;12;2;40;3"});
+    ASSERT_TRUE(queue_empty(10)) << server->err();
+    const Lines kitchen = printed("kueche.txt");
+    ASSERT_EQ(kitchen.size(), 8u + 9u) << server->err();
+    const Lines ticket(kitchen.end() - 9, kitchen.end());
+    EXPECT_EQ(ticket[0].substr(0, 12), "Uhrzeit:    ");
+    EXPECT_EQ(Lines(ticket.begin() + 1, ticket.end()),
+              (Lines{"Tisch: 12  Kellner:  J\x94rg", "Bestellung # 3", "", "!!!!!!!!! Storno !!!!!!!!!!!!!",
+                     "2X 40 Tomatensuppe            ", "!!!!!!!!! Storno !!!!!!!!!!!!!", " ", "."}));
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 12 and artikelnummer = '40' and status = 'S' and "
+                    "menge = 2 and menged = 2 and stornoart = '2' and stornogrund = 'Zeilenstorno' and kellner_storno = 3"),
+              1);
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 12 and artikelnummer = '40' and status = '1' and menge = 1"), 1);
+    EXPECT_EQ(count("select summe anzahl from tisch where tischnr = 12"),
+              count("select sum(k.preis) anzahl from kasseb k join tisch t on t.belegnr = k.belegnr where t.tischnr = 12 "
+                    "and (k.status <> 'S' or k.status is null)"));
+    EXPECT_DOUBLE_EQ(count("select summe anzahl from tisch where tischnr = 12"), 5.50 + 4.80);
+    EXPECT_NE(server->out().find("Tisch 12 Storno 40"), std::string::npos) << server->out();
 }
 
 // With the signing unit active the server starts the signing service beside

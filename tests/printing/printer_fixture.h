@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,16 @@ protected:
     void map_port(const std::string& port, const std::string& path) { config.values["port." + port] = path; }
 
     std::unique_ptr<tl::Printer> printer;
+};
+
+// An e-receipt page that hands each line it takes to a test's function.
+class LinesPage final : public tl::EreceiptTarget {
+public:
+    explicit LinesPage(std::function<void(const std::string&)> take) : take_(std::move(take)) {}
+    void line(const std::string& text) override { take_(text); }
+
+private:
+    std::function<void(const std::string&)> take_;
 };
 
 // A pseudo-terminal in raw mode; the test reads on the master side what the

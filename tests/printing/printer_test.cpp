@@ -241,7 +241,9 @@ TEST_F(PrinterTest, OpenDrawerThroughReceiptPrinterAndOwnLine) {
     Pty drawer;
     map_port("com3", drawer.device());
     dispatch.ebon_mode = true;
-    printer->ebon_page_line = [](const std::string&) { ADD_FAILURE() << "drawer code on the e-receipt page"; };
+    const auto receipt_target = printer->print_to(tl::OutputTarget::ereceipt);
+    LinesPage page([](const std::string&) { ADD_FAILURE() << "drawer code on the e-receipt page"; });
+    printer->attach_ereceipt_page(&page);
     printer->open_drawer();
     EXPECT_EQ(pty.read(5), std::string("\x1Bp\x00\x19\xFA", 5));
     EXPECT_EQ(drawer.read(17), "Xqaxde dsdvt fjkj");
@@ -256,7 +258,8 @@ TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyPaperTarget) {
     map_port("lpt1", "bon.txt");
     map_port("com1", pty.device());
     std::vector<std::string> ebon_lines;
-    printer->ebon_page_line = [&](const std::string& line) { ebon_lines.push_back(line); };
+    LinesPage page([&](const std::string& line) { ebon_lines.push_back(line); });
+    printer->attach_ereceipt_page(&page);
     settings.printer_on = "0";
     struct Case {
         std::string port;
@@ -268,7 +271,7 @@ TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyPaperTarget) {
     for (const auto& c : cases) {
         settings.printer_port = c.port;
         settings.use_system_printer = c.system_printer;
-        dispatch.ebon_mode = c.ebon;
+        const auto target = printer->print_to(c.ebon ? tl::OutputTarget::ereceipt : tl::OutputTarget::device);
         printer->drucke("Zeile");
         printer->append_crlf = false;
         printer->drucke("\x1B" "i");
@@ -282,11 +285,12 @@ TEST_F(PrinterTest, PrinterOffPrintsNothingOnAnyPaperTarget) {
 TEST_F(PrinterTest, EreceiptLinesGoToTheDeviceUntilThePageIsAttached) {
     map_port("lpt1", "bon.txt");
     settings.printer_port = "lpt1";
-    dispatch.ebon_mode = true;
+    const auto target = printer->print_to(tl::OutputTarget::ereceipt);
     printer->drucke("Beleg 1");
     EXPECT_EQ(read_file(dir / "bon.txt"), "Beleg 1\r\n");
     std::vector<std::string> page;
-    printer->ebon_page_line = [&](const std::string& line) { page.push_back(line); };
+    LinesPage ereceipt([&](const std::string& line) { page.push_back(line); });
+    printer->attach_ereceipt_page(&ereceipt);
     printer->drucke("Beleg 2");
     EXPECT_EQ(page, std::vector<std::string>{"Beleg 2"});
     EXPECT_EQ(read_file(dir / "bon.txt"), "Beleg 1\r\n");
