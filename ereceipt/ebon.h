@@ -37,10 +37,11 @@
 #include "ereceipt/ebon_names.h"
 #include "ereceipt/ebon_page.h"
 #include "ereceipt/sftp_upload.h"
+#include "printing/output_target.h"
 
 namespace tl {
 
-class Ebon {
+class Ebon final : public EreceiptTarget {
 public:
     explicit Ebon(Context& ctx);
     ~Ebon();
@@ -49,6 +50,7 @@ public:
 
     // A line of the guest receipt in e-receipt mode.
     void drucke(const std::string& line) { page_.drucke(line); }
+    void line(const std::string& text) override { drucke(text); }
     const EbonPage& page() const { return page_; }
 
     // The finish after the receipt's last line, for `dispatch.ebon_key`,

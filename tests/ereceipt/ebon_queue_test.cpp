@@ -33,7 +33,7 @@ protected:
         db.execute("insert into ebonready (lizenznr, status, belegnr, splittnr, ebonon) values ('7', '+', 0, 0, '0')");
         db.commit();
         ebon = std::make_unique<tl::Ebon>(ctx);
-        printer->ebon_page_line = [this](const std::string& line) { ebon->drucke(line); };
+        printer->attach_ereceipt_page(ebon.get());
         receipt->finish_ebon = [this] { ebon->finish(); };
     }
     void TearDown() override {
