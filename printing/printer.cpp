@@ -158,6 +158,7 @@ void Printer::drucke_ebon(const std::string& line) {
         ereceipt_page_->line(line);
         return;
     }
+    if (ctx_.settings.printer_on != "1") return;
     if (ctx_.settings.use_system_printer) {
         drucke_system(line);
         return;

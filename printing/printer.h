@@ -131,7 +131,6 @@ public:
 private:
     void drucke_system(const std::string& line);
     void drucke_port(const std::string& line);
-    void drucke_ebon(const std::string& line);
     bool open_document();
     std::vector<std::string> system_printer_names() const;
     void draw_logo();

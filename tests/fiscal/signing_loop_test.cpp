@@ -29,6 +29,8 @@ const std::string kDashes(37, '-');
 
 class SigningLoop : public tltest::DemoDatabaseTest {
 protected:
+    // The program's system printer, as main attaches it.
+    tl::QtSystemPrinter system_printer;
     void SetUp() override {
         DemoDatabaseTest::SetUp();
         tl::devdata::write_demo_station_files(dir.path().string());
@@ -39,6 +41,7 @@ protected:
         server = std::make_unique<tl::Server>(dir.path(), clock, dialogs);
         ASSERT_FALSE(server->start().ended);
         ops = std::make_unique<tl::Operations>(*server);
+        ops->printer.attach_system_printer(&system_printer);
         pc = server->settings().pc_number;
     }
     void TearDown() override {
