@@ -4,7 +4,6 @@
 
 #include "catalogue/catalogue.h"
 #include "core/format.h"
-#include "core/scoped_value.h"
 #include "db/database.h"
 
 namespace tl {
@@ -146,7 +145,7 @@ std::vector<TicketPrintout> StornoTickets::render(const StornoPosition& p, doubl
 void StornoTickets::print(const std::vector<TicketPrintout>& printouts) {
     const auto& s = ctx_.settings;
     printer_.print_logo = false;
-    const ScopedValue ebon(ctx_.dispatch.ebon_mode, false);
+    const auto target = printer_.print_to(OutputTarget::device);
     for (const auto& printout : printouts) {
         for (int profile : printout.profiles) printer_.lade_drucker(s.pc_number, profile);
         try {
