@@ -51,7 +51,7 @@ Operations::Operations(Server& s)
         printer.kundis(ctx.settings.display_idle_line_1, 1);
         printer.kundis(ctx.settings.display_idle_line_2, 2);
     };
-    printer.ebon_page_line = [this](const std::string& line) { ebon.drucke(line); };
+    printer.attach_ereceipt_page(&ebon);
     receipt.start_ebon = [this] { ebon.start(); };
     receipt.finish_ebon = [this] { ebon.finish(); };
     queue.on_batch_end = [this](const std::set<long long>& touched) {

@@ -37,21 +37,22 @@
 #include "ereceipt/ebon_names.h"
 #include "ereceipt/ebon_page.h"
 #include "ereceipt/sftp_upload.h"
+#include "printing/output_target.h"
 
 namespace tl {
 
-class Ebon {
+class Ebon : public EreceiptTarget {
 public:
     explicit Ebon(Context& ctx);
-    ~Ebon();
+    ~Ebon() override;
     Ebon(const Ebon&) = delete;
     Ebon& operator=(const Ebon&) = delete;
 
     // A new e-receipt begins: lines left by one that an error abandoned
     // are dropped.
     void start() { page_.discard(); }
-    // A line of the guest receipt in e-receipt mode.
-    void drucke(const std::string& line) { page_.drucke(line); }
+    // A line of a document printed to the e-receipt page.
+    void line(const std::string& text) override { page_.drucke(text); }
     const EbonPage& page() const { return page_; }
 
     // The finish after the receipt's last line, for `dispatch.ebon_key`,

@@ -135,7 +135,7 @@ void Printer::use_font(char slot) {
 void Printer::drucke(const std::string& line) {
     // The printer switch is about paper: an e-receipt is made whatever it
     // says, or the guest would be sent an empty page.
-    if (target_ == OutputTarget::ereceipt && (ereceipt_page_ || ebon_page_line)) {
+    if (target_ == OutputTarget::ereceipt && ereceipt_page_) {
         drucke_ebon(line);
         return;
     }
@@ -154,10 +154,6 @@ void Printer::drucke(const std::string& line) {
 // The one place of e-receipt output. Until the e-receipt page is attached,
 // the receipt is printed on paper instead of being lost.
 void Printer::drucke_ebon(const std::string& line) {
-    if (ebon_page_line) {
-        ebon_page_line(line);
-        return;
-    }
     if (ereceipt_page_) {
         ereceipt_page_->line(line);
         return;

@@ -78,9 +78,6 @@ public:
     std::string margin_prefix;
     // Job title of the next system-printer document.
     std::string document_name = "tablinker";
-    // Receives the lines of e-receipt mode once the e-receipt page exists;
-    // while it is empty those lines go to the device as on paper.
-    std::function<void(const std::string& line)> ebon_page_line;
     // Writes a log-book row (device failures); empty in tests without one.
     std::function<void(const std::string& text)> log_book;
 

@@ -33,7 +33,7 @@ protected:
         db.execute("insert into ebonready (lizenznr, status, belegnr, splittnr, ebonon) values ('7', '+', 0, 0, '0')");
         db.commit();
         ebon = std::make_unique<tl::Ebon>(ctx);
-        printer->ebon_page_line = [this](const std::string& line) { ebon->drucke(line); };
+        printer->attach_ereceipt_page(ebon.get());
         receipt->start_ebon = [this] { ebon->start(); };
         receipt->finish_ebon = [this] { ebon->finish(); };
     }
@@ -138,7 +138,7 @@ TEST_F(EbonQueueTest, TabletJobsAreBookedWhileAnUploadWaitsOnAServerThatNeverAns
 // An e-receipt abandoned by an error in the middle leaves no line on the
 // next guest's page.
 TEST_F(EbonQueueTest, LinesOfAnAbandonedEreceiptDoNotReachTheNextOne) {
-    ebon->drucke("Rest eines abgebrochenen Bons");
+    ebon->line("Rest eines abgebrochenen Bons");
     const fs::path pdf = pils_as_ereceipt();
     ASSERT_TRUE(fs::exists(pdf));
     const std::string text = run("pdftotext '" + pdf.string() + "' -");

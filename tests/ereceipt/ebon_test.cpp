@@ -100,7 +100,7 @@ protected:
         dispatch.ebon_mode = true;
         till.bill_receipt_no = receipt_no;
         till.bill_split_no = 0;
-        for (const auto& l : lines) ebon->drucke(l);
+        for (const auto& l : lines) ebon->line(l);
         ebon->finish();
     }
     // Polls as the server does until every upload has come back.
