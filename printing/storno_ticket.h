@@ -58,8 +58,9 @@ public:
     // ticket and the receipt printer's copy; none when only fully sent
     // positions are announced and this one is not. Counts the rounds.
     std::vector<TicketPrintout> render(const StornoPosition& position, double quantity);
-    // Prints the printouts with e-receipt mode off. A profile whose font
-    // settings are no numbers loses its printout with a trace line.
+    // Prints the printouts on the device, never on an e-receipt page. A
+    // profile whose font settings are no numbers loses its printout with a
+    // trace line.
     void print(const std::vector<TicketPrintout>& printouts);
     // drucke_stornobon: renders and prints at once.
     void drucke_stornobon(const StornoPosition& position, double quantity);
