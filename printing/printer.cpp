@@ -134,27 +134,10 @@ void Printer::use_font(char slot) {
 
 void Printer::drucke(const std::string& line) {
     // The printer switch is about paper: an e-receipt is made whatever it
-    // says, or the guest would be sent an empty page.
+    // says, or the guest would be sent an empty page. Until the e-receipt
+    // page is attached, an e-receipt is printed on paper instead of being
+    // lost.
     if (target_ == OutputTarget::ereceipt && ereceipt_page_) {
-        drucke_ebon(line);
-        return;
-    }
-    if (ctx_.settings.printer_on != "1") return;
-    if (target_ == OutputTarget::ereceipt) {
-        drucke_ebon(line);
-        return;
-    }
-    if (ctx_.settings.use_system_printer) {
-        drucke_system(line);
-        return;
-    }
-    drucke_port(line);
-}
-
-// The one place of e-receipt output. Until the e-receipt page is attached,
-// the receipt is printed on paper instead of being lost.
-void Printer::drucke_ebon(const std::string& line) {
-    if (ereceipt_page_) {
         ereceipt_page_->line(line);
         return;
     }

@@ -111,7 +111,6 @@ protected:
     tl::ScriptedDialogs dialogs;
     std::unique_ptr<signhost::SigningUnit> unit;
     std::unique_ptr<signhost::SignService> service;
-    tl::QtSystemPrinter system_printer;  // outlives the operations' printer
     std::unique_ptr<tl::Server> server;
     std::unique_ptr<tl::Operations> ops;
     int pc = 0;
@@ -349,7 +348,6 @@ TEST_F(SigningLoop, StartWindowAndRest) {
 // stand-in's --verify accepts it as genuine; one changed digit is not.
 TEST_F(SigningLoop, QrCodeOnTheSystemPrinterIsGenuine) {
     if (!tltest::cups_pdf_queue_ready()) GTEST_SKIP() << "CUPS cannot run on this machine";
-    ops->printer.attach_system_printer(&system_printer);
     db.execute("update drucker set anschluss = 'PDF', qrcode = '1' where pcnummer = :pc and druckernr = :nr",
                {{"pc", pc}, {"nr", server->settings().receipt_printer_number}});
     db.commit();
