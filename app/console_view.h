@@ -1,45 +1,69 @@
 // The console part of the window: the login panel (waiter, password, table,
 // receipt number, sum, positions, "Happy Hour"), the booking panel (article
-// number, quantity, text, price, VAT, customer, discount), the action
-// buttons, the work pages "Beleg" (receipt view with its kitchen-comment
-// editor) and "Tische" (table lists), and the console keys. It forwards
-// keys and buttons to the operations and renders the console records after
-// every change; it holds no till state of its own.
+// number, quantity, text, price, VAT, customer, discount, the action
+// buttons), the refusal line, the work pages (app/work_pages.h), the
+// hidden console menu with every key of the keyboard map, and the guard of
+// the keys that need a selected table.
+//
+// A thin view: it takes the entries into the console records before an
+// operation, forwards keys and buttons to the operations and renders the
+// records after. It renders once per event-loop turn however many changes
+// the operations report (a batch of tablet jobs reports none: its records
+// are its own), right away after a key, and a work page only while it is in
+// front. Enter moves on waiter -> password -> table -> article.
 #pragma once
 
+#include <QKeySequence>
 #include <QObject>
+#include <QSet>
+#include <QString>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/work_pages.h"
+#include "core/console_fields.h"
+
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class QMainWindow;
+class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
-class QTableWidget;
 class QWidget;
 
 namespace tl {
 
+class CashReport;
 class Operations;
+class Server;
+struct ConsoleCaptions;
 
 class ConsoleView final : public QObject {
-
 public:
-    // Builds the panels into `panel_parent` and the pages into `pages`;
-    // the shortcuts belong to `window`.
-    ConsoleView(Operations& ops, QWidget* window, QWidget* panel_parent, QTabWidget* pages, QWidget* receipt_page);
+    // Builds the panels into `panel_parent` and the pages into `pages`; the
+    // console menu and its keys belong to `window`.
+    ConsoleView(Operations& ops, Server& server, QMainWindow* window, QWidget* panel_parent, QTabWidget* pages);
+    ~ConsoleView() override;
 
-    // Re-reads every console record into the widgets.
+    // Renders the console records now.
     void refresh();
+    // Renders them once the event loop is idle again, once however often it
+    // is asked before that.
+    void schedule_refresh();
+    // The captions of the station load (catalogue texts) on the controls.
+    void apply_captions(const ConsoleCaptions& captions);
     // The 800 x 600 layout of the station switch: entry fields, labels and
-    // buttons at font size 10, the discount label at 8, the work pages and
-    // the grids at 8, narrower panels.
+    // buttons at font size 10, the discount label at 8, function buttons 40
+    // high, the work pages and the grids at 8, narrower panels.
     void apply_compact_layout();
     // The focus into the waiter number, its text selected.
     void focus_waiter();
-    // The menu caption of the printer switch after Ctrl+D.
-    QString printer_caption() const { return printer_caption_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,53 +71,59 @@ protected:
 private:
     void build_login_panel(QWidget* parent);
     void build_booking_panel(QWidget* parent);
-    void build_receipt_page(QWidget* page);
-    void build_tables_page();
-    void build_payment_page();
-    void fill_balances();
-    void build_shortcuts(QWidget* window);
+    void build_pages();
+    void build_menu(QMainWindow* window);
+    QAction* add_action(const char* text, const QKeySequence& key, std::function<void()> handler);
     // Runs a console operation as one unit of work after the entry fields
     // were taken into the records. False when it wrote a trace line (a
-    // refusal or a failure).
-    template <typename F>
-    bool run(F&& f);
+    // refusal or a failure), which the refusal line then shows.
+    bool run(const std::function<void()>& operation);
+    void take_fields();
+    bool guard();
     void log_out();
     void waiter_entered();
     void password_entered();
     void table_entered();
     void article_entered();
+    void toggle_logbook();
+    void show_page(const QString& caption);
+    void page_changed(int index);
+    void refresh_current_page();
     // The refusal line of the console panel and the status bar; empty hides it.
     void show_message(const QString& text);
-    void take_fields();
-    void show_tables(int kind);
-    void fill_receipt_view();
-    void fill_table_list();
-    bool guard();
 
     Operations& ops_;
+    Server& server_;
+    std::unique_ptr<CashReport> cash_report_;
     QWidget* panel_ = nullptr;
+    QWidget* login_panel_ = nullptr;
     QWidget* booking_panel_ = nullptr;
     QTabWidget* pages_ = nullptr;
-    QWidget* receipt_page_ = nullptr;
-    QWidget* tables_page_ = nullptr;
+    std::vector<WorkPage> work_pages_;
+    std::vector<bool> stale_;
+    ReceiptPage receipt_;
     QLineEdit *edit14_ = nullptr, *edit15_ = nullptr, *edit16_ = nullptr;
     QLineEdit *edit1_ = nullptr, *edit2_ = nullptr, *edit5_ = nullptr, *edit9_ = nullptr;
-    QLineEdit *edit3_ = nullptr, *edit4_ = nullptr, *edit17_ = nullptr, *edit18_ = nullptr, *edit19_ = nullptr;
+    QLineEdit *edit3_ = nullptr, *edit4_ = nullptr, *edit17_ = nullptr;
     QLabel *table_label_ = nullptr, *vat_label_ = nullptr, *customer_label_ = nullptr, *discount_label_ = nullptr;
+    QLabel *article_label_ = nullptr, *quantity_label_ = nullptr, *price_label_ = nullptr, *text_label_ = nullptr;
+    QLabel *sum_label_ = nullptr, *receipt_label_ = nullptr, *positions_label_ = nullptr, *password_label_ = nullptr;
+    QString vat_caption_ = QStringLiteral("MwSt =");
     QCheckBox* happy_box_ = nullptr;
     QLabel* message_line_ = nullptr;
     QStatusBar* status_bar_ = nullptr;
-    QTableWidget* receipt_grid_ = nullptr;
-    QTableWidget* table_grid_ = nullptr;
-    QPlainTextEdit* ktext_editor_ = nullptr;
-    QWidget* payment_page_ = nullptr;
-    QLineEdit* balance_fields_[5] = {};  // Edit27 .. Edit31
-    QWidget* source_buttons_[5] = {};
-    QWidget* target_buttons_[5] = {};
-    QLineEdit* edit26_ = nullptr;
-    int rebook_mode_ = 0;
-    QString printer_caption_;
+    // "buchen", "Storno F5", "schliessen", "anzeigen", "Beleg", "Rechnung",
+    // "Bon", "Funktionen", and "schließen" (log out).
+    std::vector<QPushButton*> action_buttons_;
+    QPushButton* logout_button_ = nullptr;
+    QAction* printer_action_ = nullptr;
+    QMenu* menu_ = nullptr;
+    // Every entry with its console field; the read-only ones only show theirs.
+    std::vector<std::pair<QLineEdit*, std::string ConsoleFields::*>> entries_;
+    QSet<QKeySequence> console_keys_;
     bool refreshing_ = false;
+    bool refresh_pending_ = false;
+    bool table_guard_shown_ = false;
     size_t trace_count_ = 0;  // trace lines written since start
 };
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -35,29 +36,25 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
     setWindowTitle(to_qt(server_.window_title()));
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(6, 6, 6, 6);
     auto* console_panel = new QWidget(central);
-    new QVBoxLayout(console_panel);
-    console_panel->setFixedWidth(260);
+    auto* console_layout = new QVBoxLayout(console_panel);
+    console_layout->setContentsMargins(0, 0, 0, 0);
+    console_panel->setFixedWidth(230);
     row->addWidget(console_panel);
 
     work_pages_ = new QTabWidget(central);
-    receipt_page_ = new QWidget(work_pages_);
-    work_pages_->addTab(receipt_page_, to_qt("Beleg"));
-    logbook_page_ = new QWidget(work_pages_);
-    auto* logbook_layout = new QVBoxLayout(logbook_page_);
-    booking_grid_ = new QTableWidget(kBookingRows, 8, logbook_page_);
-    const char* titles[] = {"Zeit", "Kellner", "Tisch", "Beleg", "Menge", "Artikel", "Text", "Preis"};
-    const int widths[] = {60, 35, 35, 35, 35, 35, 150, 35};
-    QStringList headers;
-    for (const char* t : titles) headers << to_qt(t);
-    booking_grid_->setHorizontalHeaderLabels(headers);
-    for (int c = 0; c < 8; ++c) booking_grid_->setColumnWidth(c, widths[c]);
-    booking_grid_->verticalHeader()->hide();
-    booking_grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    logbook_layout->addWidget(booking_grid_);
-    work_pages_->addTab(logbook_page_, to_qt("Logbuch"));
+    work_pages_->setObjectName(QStringLiteral("work_pages"));
+    work_pages_->setUsesScrollButtons(true);
+    // Ten page captions fit the tab row at 1024 pixels of screen.
+    work_pages_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 6px; min-width: 0px; }"));
+    // Hidden until a console login, the work area keeps its place, so the
+    // panels do not move when it appears.
+    QSizePolicy keep = work_pages_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    work_pages_->setSizePolicy(keep);
     work_pages_->hide();
-    row->addWidget(work_pages_, 1);
+    row->addWidget(work_pages_, 3);
 
     status_area_ = new QWidget(central);
     auto* status = new QVBoxLayout(status_area_);
@@ -88,6 +85,10 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
     courier.setStyleHint(QFont::TypeWriter);
     courier.setFixedPitch(true);
     trace_list_->setFont(courier);
+    trace_list_->setObjectName(QStringLiteral("trace_list"));
+    trace_list_->setWordWrap(true);
+    trace_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    trace_list_->setUniformItemSizes(false);
     trace_layout->addWidget(trace_list_, 1);
     help_memo_ = new QPlainTextEdit(trace_page);
     help_memo_->setReadOnly(true);
@@ -109,8 +110,11 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
     trace_layout->addLayout(buttons);
     status_pages_->addTab(trace_page, to_qt("Trace"));
     status->addWidget(status_pages_, 1);
-    status_area_->setFixedWidth(560);
-    row->addWidget(status_area_, 0, Qt::AlignRight);
+    // Between 250 and 460 pixels: at 1024 pixels of screen the work pages
+    // keep their room; trace lines and the title wrap rather than being cut.
+    status_area_->setMinimumWidth(250);
+    status_area_->setMaximumWidth(460);
+    row->addWidget(status_area_, 2);
     setCentralWidget(central);
 
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -124,14 +128,7 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
     help_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     help_action_->setShortcutContext(Qt::ApplicationShortcut);
     connect(help_action_, &QAction::triggered, this, [this] { toggle_help(); });
-    auto* logbook_action = new QAction(this);
-    logbook_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    logbook_action->setShortcutContext(Qt::ApplicationShortcut);
-    connect(logbook_action, &QAction::triggered, this, [this] { toggle_logbook(); });
-    addAction(logbook_action);
-
-    server_.trace().add_listener([this](const std::string&) { sync_trace(); });
-    server_.bookings().add_listener([this] { refresh_bookings(); });
+    server_.trace().add_listener([this](const std::string&) { schedule_trace_sync(); });
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -144,8 +141,10 @@ MainWindow::MainWindow(Server& server, Operations* operations) : server_(server)
     service_timer_->start();
 
     statusBar();
-    if (operations) console_ = new ConsoleView(*operations, this, console_panel, work_pages_, receipt_page_);
-    resize(1300, 760);
+    if (operations) console_ = new ConsoleView(*operations, server_, this, console_panel, work_pages_);
+    // The work area is as wide as its row of page captions.
+    work_pages_->setMinimumWidth(work_pages_->tabBar()->sizeHint().width() + 8);
+    resize(1280, 800);
 }
 
 void MainWindow::apply_start() {
@@ -158,20 +157,24 @@ void MainWindow::apply_start() {
     for (const auto& line : server_.info_lines())
         info_memo_->append(QStringLiteral("<span style=\"color:green\">%1</span>").arg(to_qt(line).toHtmlEscaped()));
     sync_trace();
-    refresh_bookings();
     apply_station_load(server_.last_station_load());
     if (console_) console_->focus_waiter();
 }
 
 void MainWindow::apply_station_load(const StationLoad& load) {
     if (!load.captions_set) return;
-    help_action_->setText(to_qt(load.captions.help_menu));
+    // The help entry is the one entry of the menu bar; without a catalogue
+    // text it still says what it does.
+    help_action_->setText(to_qt(load.captions.help_menu.empty() ? std::string("Strg H = Hilfe") : load.captions.help_menu));
+    if (console_) console_->apply_captions(load.captions);
     QStringList help;
     for (const auto& l : load.captions.help_lines) help << to_qt(l);
     help_memo_->setPlainText(help.join(QLatin1Char('\n')));
     if (server_.settings().compact_layout) {
         resize(800, 600);
         status_area_->setFixedWidth(330);
+        // At 800 pixels the page captions scroll in their row.
+        work_pages_->setMinimumWidth(0);
         if (console_) console_->apply_compact_layout();
     }
 }
@@ -192,40 +195,32 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void MainWindow::sync_trace() {
-    const auto& lines = server_.trace().lines();
-    if (static_cast<size_t>(trace_list_->count()) + 1 == lines.size()) {
-        trace_list_->insertItem(0, to_qt(lines.front()));
-        return;
-    }
-    trace_list_->clear();
-    for (const auto& l : lines) trace_list_->addItem(to_qt(l));
+void MainWindow::schedule_trace_sync() {
+    if (trace_sync_pending_) return;
+    trace_sync_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        trace_sync_pending_ = false;
+        sync_trace();
+    });
 }
 
-void MainWindow::refresh_bookings() {
-    const auto& entries = server_.bookings().entries();
-    for (int r = 0; r < kBookingRows; ++r) {
-        const BookingEntry* e = r < static_cast<int>(entries.size()) ? &entries[r] : nullptr;
-        const std::string cells[] = {
-            e ? e->time : "", e ? e->waiter : "", e ? e->table : "", e ? e->receipt : "",
-            e ? e->quantity : "", e ? e->article : "", e ? e->text : "", e ? e->price : "",
-        };
-        for (int c = 0; c < 8; ++c) booking_grid_->setItem(r, c, new QTableWidgetItem(to_qt(cells[c])));
+void MainWindow::sync_trace() {
+    const auto& lines = server_.trace().lines();
+    const size_t shown = static_cast<size_t>(trace_list_->count());
+    // The lines added since the last look are on top, unless the list was
+    // emptied in between.
+    if (shown > 0 && lines.size() > shown && trace_list_->item(0)->text() == to_qt(lines[lines.size() - shown])) {
+        for (size_t i = lines.size() - shown; i-- > 0;) trace_list_->insertItem(0, to_qt(lines[i]));
+        return;
     }
+    if (shown == lines.size() && (shown == 0 || trace_list_->item(0)->text() == to_qt(lines.front()))) return;
+    trace_list_->clear();
+    for (const auto& l : lines) trace_list_->addItem(to_qt(l));
 }
 
 void MainWindow::toggle_help() {
     help_memo_->setVisible(!help_memo_->isVisible());
     if (help_memo_->isVisible()) help_memo_->raise();
-}
-
-void MainWindow::toggle_logbook() {
-    if (work_pages_->isVisible() && work_pages_->currentWidget() == logbook_page_) {
-        work_pages_->setCurrentWidget(receipt_page_);
-        return;
-    }
-    work_pages_->show();
-    work_pages_->setCurrentWidget(logbook_page_);
 }
 
 }  // namespace tl

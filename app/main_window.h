@@ -1,9 +1,11 @@
-// The server window: the status area (title, IP address, "TSE ist aktiv",
-// the page "Trace" with the trace list, "clear", the switches "Trace" and
-// "Logfile", the help memo and the information memo) and the work page
-// "Logbuch" with the booking list. A thin view over the Server: it renders
+// The server window: the console panel and the work pages (ConsoleView),
+// and the status area (title, IP address, "TSE ist aktiv", the page "Trace"
+// with the trace list, "clear", the switches "Trace" and "Logfile", the help
+// memo and the information memo). A thin view over the Server: it renders
 // the records and forwards the timers, the activation (station settings
-// are loaded again) and the close (the end steps).
+// are loaded again) and the close (the end steps). The trace list is
+// brought up to date once per event-loop turn, however many lines a batch
+// wrote.
 #pragma once
 
 #include <QMainWindow>
@@ -19,7 +21,6 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
-class QTableWidget;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
@@ -36,7 +37,6 @@ public:
     void apply_start();
     void apply_station_load(const StationLoad& load);
 
-    static constexpr int kBookingRows = 30;
 
 protected:
     bool event(QEvent* e) override;
@@ -44,9 +44,8 @@ protected:
 
 private:
     void sync_trace();
-    void refresh_bookings();
+    void schedule_trace_sync();
     void toggle_help();
-    void toggle_logbook();
 
     Server& server_;
     ConsoleView* console_ = nullptr;
@@ -61,13 +60,11 @@ private:
     QPlainTextEdit* help_memo_ = nullptr;
     QTextEdit* info_memo_ = nullptr;
     QTabWidget* work_pages_ = nullptr;
-    QWidget* receipt_page_ = nullptr;
-    QWidget* logbook_page_ = nullptr;
-    QTableWidget* booking_grid_ = nullptr;
     QAction* help_action_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* service_timer_ = nullptr;
     bool ended_ = false;
+    bool trace_sync_pending_ = false;
 };
 
 }  // namespace tl

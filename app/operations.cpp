@@ -25,7 +25,9 @@ Operations::Operations(Server& s)
       service_results(ctx),
       terminal_link(ctx, ctx.terminal),
       card(ctx, ctx.terminal, terminal_link),
-      terminal_bill(ctx, ctx.terminal) {
+      terminal_bill(ctx, ctx.terminal),
+      transfers(ctx, tables),
+      guests(ctx, printer) {
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
     register_storno_command(dispatcher, ctx, tables, cancellation);
@@ -40,6 +42,7 @@ Operations::Operations(Server& s)
         if (ctx.settings.customer_display) printer.kundis(line, 2);
     };
     receipt.log_book = [this](const std::string& text) { logbuch(ctx, text); };
+    printer.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     service_results.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     settlement.start_result_polling = [this] { service_results.start_polling(); };
     server.service_result_poll = [this] { service_results.poll(); };
@@ -49,6 +52,7 @@ Operations::Operations(Server& s)
         printer.kundis(ctx.settings.display_idle_line_2, 2);
     };
     printer.attach_ereceipt_page(&ebon);
+    receipt.start_ebon = [this] { ebon.start(); };
     receipt.finish_ebon = [this] { ebon.finish(); };
     queue.on_batch_end = [this](const std::set<long long>& touched) {
         table_list_stale = true;
@@ -75,6 +79,18 @@ void Operations::reload_console_receipt() {
         till.order_open = table->statust == "0";
         tables.show_receipt();
     });
+}
+
+void Operations::print_collective_bill() {
+    auto& till = ctx.till;
+    const long long part = till.bill_split_no;
+    till.bill_split_no = 0;
+    struct Restore {
+        long long& field;
+        long long value;
+        ~Restore() { field = value; }
+    } restore{till.bill_split_no, part};
+    settlement.print_selected_bill();
 }
 
 void Operations::run_console(const std::function<void()>& operation) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "app/server.h"
+#include "backoffice/guest_accounts.h"
+#include "backoffice/transfers.h"
 #include "fiscal/service_results.h"
 #include "ereceipt/ebon.h"
 #include "jobs/dispatcher.h"
@@ -40,6 +42,10 @@ public:
     // The window reloads what it shows and clears the flags.
     bool console_receipt_stale = false;
     bool table_list_stale = false;
+    // Ctrl+U, "Sammelbon": the receipt selected for printing as one bill
+    // (split part 0), where Ctrl+B ("Einzelbon") prints its selected part.
+    void print_collective_bill();
+
     // Reads the console's selected table again (receipt and order round, as
     // a booking does) and shows its receipt.
     void reload_console_receipt();
@@ -63,6 +69,9 @@ public:
     TerminalLink terminal_link;
     CardPayment card;
     TerminalBill terminal_bill;
+    // Back office: transfers between tables and waiters, hotel guests.
+    Transfers transfers;
+    GuestAccounts guests;
 
 private:
     void run_console(const std::function<void()>& operation);

@@ -1,10 +1,14 @@
 #include "app/server.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
 
 #include "catalogue/catalogue.h"
+#include "core/win1252.h"
 #include "core/scoped_value.h"
 #include "ledger/log_book.h"
+#include "ledger/schema_indexes.h"
 
 namespace tl {
 
@@ -73,6 +77,7 @@ Server::StartResult Server::start() {
         // What the server writes is measured against the columns of this
         // database, which the main till created, not against our schema.
         db_.column_sizes();
+        for (const auto& line : add_missing_indexes(db_)) records_.trace.meldung(line);
 
         if (const auto tse = db_.query_first("select * from tse"); tse && tse->text("tse_aktiv") == "1") {
             records_.settings.tse_active = true;
@@ -157,6 +162,15 @@ const StationLoad& Server::reload_station_settings() {
         guard.message(e.what());
     }
     if (!guard.shown()) last_station_error_.clear();
+    // Each problem of the station file is named once, not at every
+    // activation; one that went away and comes back is named again.
+    for (const auto& p : last_load_.problems) {
+        if (std::find(last_station_problems_.begin(), last_station_problems_.end(), p) != last_station_problems_.end())
+            continue;
+        records_.trace.meldung(p);
+        std::cerr << win1252_to_utf8(p) << std::endl;
+    }
+    last_station_problems_ = last_load_.problems;
     if (last_load_.captions_set && records_.settings.customer_display && show_display_idle) show_display_idle();
     return last_load_;
 }

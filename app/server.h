@@ -105,6 +105,7 @@ private:
     std::vector<std::string> info_lines_;
     StationLoad last_load_;
     std::string last_station_error_;
+    std::vector<std::string> last_station_problems_;
     bool started_ = false;
     bool finished_ = false;
     bool in_job_poll_ = false;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <system_error>
+#include <type_traits>
 
 #include "catalogue/catalogue.h"
 #include "core/business_date.h"
@@ -21,11 +23,59 @@ std::optional<int> to_int(std::string_view v) {
     return static_cast<int>(*n);
 }
 
-int int_or(std::string_view v, int fallback) { return to_int(v).value_or(fallback); }
 
 std::string first_two(const std::string& v) { return v.substr(0, 2); }
 
 std::string not_an_integer(const std::string& v) { return "'" + v + "' ist kein gültiger Integerwert"; }
+
+// A line's value as a trace line can show it: at most 20 characters, control
+// bytes as "?".
+std::string shown(const std::string& v) {
+    std::string out = v.substr(0, 20);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return v.size() > 20 ? out + "..." : out;
+}
+
+// Reads the number lines that have a default and notes a value that is not
+// a number: the setting takes its default and the load goes on.
+class NumberLines {
+public:
+    NumberLines(const std::vector<std::string>& lines, std::vector<std::string>* problems)
+        : lines_(lines), problems_(problems) {}
+
+    // An integer line; empty or invalid gives `fallback`.
+    int integer(int n, int fallback, std::string_view value) {
+        if (const auto v = to_int(value)) return *v;
+        note(n, fallback);
+        return fallback;
+    }
+    int integer(int n, int fallback) { return integer(n, fallback, lines_[n - 1]); }
+    // A size or count the printer converts when it uses it; kept as text.
+    std::string text(int n, const char* fallback) {
+        const std::string& v = lines_[n - 1];
+        if (v.empty()) return fallback;
+        if (to_int(v)) return v;
+        note(n, fallback);
+        return fallback;
+    }
+    void note(int n, const std::string& what) {
+        if (problems_) problems_->push_back("Zeile " + std::to_string(n) + ": " + what);
+    }
+
+private:
+    template <typename T>
+    void note(int n, const T& fallback) {
+        const std::string& v = lines_[n - 1];
+        if (v.empty()) return;
+        std::string f;
+        if constexpr (std::is_same_v<T, int>) f = std::to_string(fallback);
+        else f = fallback;
+        note(n, "'" + shown(v) + "' ist keine ganze Zahl, es gilt " + f);
+    }
+    const std::vector<std::string>& lines_;
+    std::vector<std::string>* problems_;
+};
 
 // The eight places of a byte sequence (lines 51-58, 59-66): a code per
 // non-empty line, a blank for an empty or unreadable one; blanks are
@@ -83,24 +133,31 @@ std::vector<std::string> station_file_lines(std::string_view bytes) {
     return lines;
 }
 
-std::string apply_station_file(const std::vector<std::string>& lines, StationSettings& s) {
+std::string apply_station_file(const std::vector<std::string>& lines, StationSettings& s,
+                               std::vector<std::string>* problems) {
     auto L = [&](int n) -> const std::string& { return lines[n - 1]; };
+    NumberLines number(lines, problems);
     std::string error;
+    // A line that stops the load is named with what it leaves unread.
+    auto stop = [&](int n) {
+        number.note(n, not_an_integer(shown(L(n))) + ", die Zeilen ab " + std::to_string(n) + " gelten nicht");
+        return error;
+    };
 
     static const char* const ports[] = {"lpt1", "lpt2", "lpt3", "lpt4", "com1", "com2", "com3", "com4"};
     for (int n = 1; n <= 8; ++n)
         if (on(L(n))) s.printer_port = ports[n - 1];
 
-    if (!strict_width(L(9), 3, s.qty_width, error)) return error;
-    if (!strict_width(L(10), 6, s.price_width, error)) return error;
-    if (!strict_width(L(11), 24, s.article_width, error)) return error;
-    s.amount_width = int_or(L(12), 7);
+    if (!strict_width(L(9), 3, s.qty_width, error)) return stop(9);
+    if (!strict_width(L(10), 6, s.price_width, error)) return stop(10);
+    if (!strict_width(L(11), 24, s.article_width, error)) return stop(11);
+    s.amount_width = number.integer(12, 7);
     for (int k = 0; k < 5; ++k) s.head_lines[k] = L(13 + k);
     for (int k = 0; k < 5; ++k) s.foot_lines[k] = L(18 + k);
-    s.head_feed = int_or(L(23), 0);
-    s.tail_feed = int_or(L(24), 0);
+    s.head_feed = number.integer(23, 0);
+    s.tail_feed = number.integer(24, 0);
     s.printer_on = "1";
-    if (!strict_width(L(26), 1, s.till_number, error)) return error;
+    if (!strict_width(L(26), 1, s.till_number, error)) return stop(26);
 
     if (on(L(28))) s.serial_parity = "even";
     if (on(L(29))) s.serial_parity = "odd";
@@ -113,8 +170,8 @@ std::string apply_station_file(const std::vector<std::string>& lines, StationSet
     s.form_feed_at_end = on(L(36));
     s.stock_keeping = on(L(37));
     s.use_system_printer = on(L(42));
-    s.system_printer_index = int_or(L(44), 0);
-    s.lrbon = int_or(L(45), 0);
+    s.system_printer_index = number.integer(44, 0);
+    s.lrbon = number.integer(45, 0);
     s.serial_set_dtr = on(L(47));
     s.serial_set_rts = on(L(48));
     s.drawer_via_printer = on(L(49));
@@ -124,7 +181,7 @@ std::string apply_station_file(const std::vector<std::string>& lines, StationSet
     if (on(L(67))) s.printer_port = L(68);
 
     s.print_till_line = on(L(73));
-    s.header_indent = int_or(L(74), 0);
+    s.header_indent = number.integer(74, 0);
     s.storno_password = L(75);
     {
         const auto b = to_int(L(76)), h = to_int(L(77));
@@ -157,22 +214,22 @@ std::string apply_station_file(const std::vector<std::string>& lines, StationSet
     s.compact_layout = on(L(107));
     s.merge_positions = on(L(108));
     s.sartk = text_or(L(109), "Courier");
-    s.sgrok = text_or(L(110), "10");
-    s.zhoek = text_or(L(111), "4");
+    s.sgrok = number.text(110, "10");
+    s.zhoek = number.text(111, "4");
     s.sartp = text_or(L(112), "Courier");
-    s.sgrop = text_or(L(113), "10");
-    s.zhoep = text_or(L(114), "4");
+    s.sgrop = number.text(113, "10");
+    s.zhoep = number.text(114, "4");
     s.sartb = text_or(L(115), "Courier");
-    s.sgrob = text_or(L(116), "10");
-    s.zhoeb = text_or(L(117), "4");
-    s.lrbeleg = text_or(L(118), "5");
-    s.logob = text_or(L(119), "300");
-    s.logoh = text_or(L(120), "300");
-    s.logolehr = text_or(L(121), "11");
+    s.sgrob = number.text(116, "10");
+    s.zhoeb = number.text(117, "4");
+    s.lrbeleg = number.text(118, "5");
+    s.logob = number.text(119, "300");
+    s.logoh = number.text(120, "300");
+    s.logolehr = number.text(121, "11");
 
     s.foreign_tables = on(L(123));
-    s.receipt_printer_number = int_or(first_two(L(124)), 1);
-    s.second_printer_number = int_or(first_two(L(125)), 1);
+    s.receipt_printer_number = number.integer(124, 1, first_two(L(124)));
+    s.second_printer_number = number.integer(125, 1, first_two(L(125)));
     s.table_discount = on(L(138));
     s.table_label = L(139).empty() ? catalogue_text(1263) : L(139);
     s.ticket_unit_price = on(L(140));
@@ -195,7 +252,7 @@ std::string apply_station_file(const std::vector<std::string>& lines, StationSet
     s.ticket_receipt_number = on(L(236));
     s.single_tickets = on(L(238));
     s.ticket_round_line = on(L(243));
-    s.ticket_article_width = int_or(L(248), s.article_width);
+    s.ticket_article_width = number.integer(248, s.article_width);
     s.ticket_sort_by_vat = on(L(249));
     s.ticket_second_text_line = on(L(254));
     s.ticket_total = on(L(255));
@@ -223,7 +280,7 @@ std::string apply_station_file(const std::vector<std::string>& lines, StationSet
     s.group_by_course = on(L(358));
     s.hide_zero_positions = on(L(360));
     s.ticket_round_label = text_or(L(371), "Bestellung #");
-    s.pc_number = int_or(L(372), 1);
+    s.pc_number = number.integer(372, 1);
     s.ticket_number_on_table_line = on(L(373));
     s.no_driver_end_code = on(L(375));
     s.hide_signature_line = on(L(404));
@@ -238,7 +295,7 @@ std::string apply_station_file(const std::vector<std::string>& lines, StationSet
         s.ticket_tail_feed = head && tail ? *tail : 0;
     }
     s.show_hidden_priced = on(L(434));
-    if (!L(441).empty()) s.receipt_printer_number = int_or(first_two(L(441)), 1);
+    if (!L(441).empty()) s.receipt_printer_number = number.integer(441, 1, first_two(L(441)));
     s.account_name_h = text_or(L(455), "Hausgast");
     s.account_name_a = text_or(L(456), "all inclusive");
     s.account_name_v = text_or(L(457), "Visa Karte");
@@ -248,7 +305,7 @@ std::string apply_station_file(const std::vector<std::string>& lines, StationSet
     s.card_terminal = on(L(465));
     for (int k = 0; k < 5; ++k) s.terminal_head_lines[k] = L(467 + k);
     for (int k = 0; k < 5; ++k) s.terminal_foot_lines[k] = L(472 + k);
-    s.terminal_line_width = int_or(L(477), 20);
+    s.terminal_line_width = number.integer(477, 20);
     s.both_ticket_kinds = on(L(480));
     s.receipt_text_from_article = on(L(492));
     s.ticket_additional_text = on(L(493));
@@ -305,20 +362,74 @@ ConsoleCaptions console_captions() {
     return c;
 }
 
+namespace {
+
+// Lines the file holds, its last line counted also without a line end.
+int line_count(std::string_view bytes) {
+    int n = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++n;
+    }
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') ++n;
+    return n;
+}
+
+// The station file's bytes, or nothing when there is no file that can be
+// used (missing, a folder, unreadable, empty); then the file settings keep
+// their values and `problem` says why.
+std::optional<std::string> read_station_file(const std::filesystem::path& file, std::string& problem) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) {
+        problem = "nicht vorhanden";
+    } else if (std::filesystem::is_directory(status)) {
+        problem = "ist ein Ordner";
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        if (in) bytes << in.rdbuf();
+        if (!in || in.bad()) problem = "kann nicht gelesen werden";
+        else if (bytes.str().empty()) problem = "ist leer";
+        else return bytes.str();
+    }
+    problem += ", es gelten die bisherigen Einstellungen (beim Start die Standardwerte)";
+    return std::nullopt;
+}
+
+// A station that names no usable table group would refuse every table; it
+// works in the first group of the tables instead.
+void check_table_group(Context& ctx, std::vector<std::string>& problems) {
+    StationSettings& s = ctx.settings;
+    if (parse_integer(s.table_group)) return;
+    std::string what = s.table_group.empty() ? "keine Tischgruppe angegeben"
+                                             : "'" + shown(s.table_group) + "' ist keine Tischgruppe";
+    const auto first = ctx.db.query_first("select min(gruppennr) gruppe, count(*) anzahl from tisch");
+    if (first && first->number("anzahl") > 0) {
+        s.table_group = std::to_string(first->integer("gruppe"));
+        what += ", es gilt Gruppe " + s.table_group + " (die erste Gruppe der Tische)";
+    }
+    problems.push_back("Zeile 105: " + what);
+}
+
+}  // namespace
+
 StationLoad load_station_settings(Context& ctx) {
     StationLoad r;
     StationSettings& s = ctx.settings;
+    std::vector<std::string> problems;
 
-    std::ifstream in(ctx.workdir / "tillset4.ini", std::ios::binary);
-    if (in) {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
+    std::string unusable;
+    if (const auto bytes = read_station_file(ctx.workdir / "tillset4.ini", unusable)) {
         r.file_read = true;
-        r.error = apply_station_file(station_file_lines(bytes.str()), s);
-        if (!r.error.empty()) {
-            ctx.dialogs.message(r.error);
-            return r;
-        }
+        if (const int n = line_count(*bytes); n < kStationFileLines)
+            problems.push_back("hat nur " + std::to_string(n) + " von " + std::to_string(kStationFileLines) +
+                               " Zeilen, die fehlenden gelten als leer");
+        r.error = apply_station_file(station_file_lines(*bytes), s, &problems);
+        // The load stops at that line; the company values, the captions and
+        // the business date are still set, so the server works on.
+        if (!r.error.empty()) ctx.dialogs.message(r.error);
+    } else {
+        problems.push_back(unusable);
     }
 
     if (const auto firma = ctx.db.query_first("select * from firma")) {
@@ -328,6 +439,7 @@ StationLoad load_station_settings(Context& ctx) {
         s.net_prices = firma->text("nettop") == "1";
         s.currency = firma->text("waehrung");
     }
+    check_table_group(ctx, problems);
 
     ctx.till.vat_class = "1";
     ctx.till.vat_letter = "A";
@@ -338,14 +450,20 @@ StationLoad load_station_settings(Context& ctx) {
     r.captions_set = true;
 
     if (s.day_change_time.empty()) s.day_change_time = "08:00";
-    const auto date = business_date_at(ctx.clock.now(), s.day_change_time);
+    auto date = business_date_at(ctx.clock.now(), s.day_change_time);
     if (!date) {
-        r.error = "'" + s.day_change_time + "' ist keine gültige Uhrzeit";
-        ctx.dialogs.message(r.error);
-        return r;
+        const std::string error = "'" + s.day_change_time + "' ist keine gültige Uhrzeit";
+        problems.push_back("Zeile 106: '" + shown(s.day_change_time) + "' ist keine gültige Uhrzeit, es gilt 08:00");
+        if (r.error.empty()) {
+            r.error = error;
+            ctx.dialogs.message(r.error);
+        }
+        s.day_change_time = "08:00";
+        date = business_date_at(ctx.clock.now(), s.day_change_time);
     }
     s.business_date = *date;
-    r.completed = true;
+    r.completed = r.error.empty();
+    for (const auto& p : problems) r.problems.push_back("tillset4.ini " + p);
     ctx.changed();
     return r;
 }

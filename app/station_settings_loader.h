@@ -23,7 +23,10 @@ std::vector<std::string> station_file_lines(std::string_view bytes);
 // Applies the lines to `s` in line order. Returns the conversion error text
 // when a line stops the load (lines 9, 10, 11, 26); the lines before it are
 // applied, the ones after it are not. Empty when every line was applied.
-std::string apply_station_file(const std::vector<std::string>& lines, StationSettings& s);
+// A number line with a default that holds no number takes its default; it
+// and a stopping line are added to `problems` ("Zeile 44: ...").
+std::string apply_station_file(const std::vector<std::string>& lines, StationSettings& s,
+                               std::vector<std::string>* problems = nullptr);
 
 // What the window shows after a load: the captions of the console and the
 // help memo, texts as the catalogue gives them.
@@ -49,13 +52,21 @@ struct StationLoad {
     bool captions_set = false;  // the load got as far as the captions
     bool completed = false;     // business date computed, nothing stopped the load
     std::string error;          // the message shown when the load stopped
+    // What is wrong with the station file, each naming the file and the line
+    // ("tillset4.ini Zeile 9: ..."), or the file alone when it cannot be used.
+    std::vector<std::string> problems;
     ConsoleCaptions captions;
     std::string vat_caption;    // the preset rate with two decimals
 };
 
 // The whole load in its order: station file, company row, VAT preset,
 // captions, business date. A stopping error is shown through ctx.dialogs
-// and returned. The file is ctx.workdir / "tillset4.ini".
+// and returned; the steps after the file still run, so that a broken file
+// leaves a server that works on the defaults: a file that is missing, a
+// folder, unreadable or empty changes no file setting, a line that stops the
+// load leaves the later lines as they were, an invalid day-change time is
+// "08:00", and a station without a usable table group works in the first
+// group of the tables. The file is ctx.workdir / "tillset4.ini".
 StationLoad load_station_settings(Context& ctx);
 
 }  // namespace tl

@@ -173,6 +173,10 @@ const GuestListRow* GuestAccounts::selected_guest() {
 void GuestAccounts::konto(const std::string& zahlart) {
     const auto* guest = selected_guest();
     if (!guest) return;
+    if (ctx_.till.receipt_no == 0) {
+        ctx_.meldung("Bitte zuerst Tisch anwählen!");
+        return;
+    }
     db::UnitOfWork unit(ctx_.db);
     ctx_.db.execute(
         "update kasseb set zahlart = :zahlart, gastnr = :gastnr, gastname = :gastname, zimmernr = :zimmernr "

@@ -7,6 +7,9 @@
 //
 //   booking_bench [N]     N bookings per run (default 2000)
 //
+// Then the cost of the receipt's size: N/4 bookings onto an empty receipt
+// and onto one that already holds 1,000 open positions.
+//
 // The statement budget of one booking is one lasttag read, one material
 // read, up to two warengrp reads, one pvarianten read, two tisch reads, the
 // kasse check, the merge query, the max(posi) query, one insert or update,
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,29 +46,42 @@ struct Run {
     bool manual_vat;
 };
 
-void run(const std::string& path, int n, const Run& r) {
+// The demo station's till with waiter 1 logged in at the console.
+struct Till {
     db::Database database;
-    database.set_name(path);
-    database.open();
     tl::SystemClock clock;
     tl::HeadlessDialogs dialogs;
-    tl::RunRecords records(clock);
-    auto& settings = records.settings;
-    settings.table_group = "1";
-    settings.vat_rate_a = 19;
-    settings.vat_rate_b = 7;
-    settings.merge_positions = r.merge;
-    settings.stock_keeping = r.stock;
-    auto& fields = records.fields;
-    tl::Context ctx(database, clock, dialogs, records, fs::current_path());
-    tl::Tables tables(ctx);
-    tl::Booking booking(ctx, tables);
-    booking.update_business_date();
+    tl::RunRecords records{clock};
+    std::unique_ptr<tl::Context> ctx;
+    std::unique_ptr<tl::Tables> tables;
+    std::unique_ptr<tl::Booking> booking;
 
-    fields.Edit14 = "1";
-    tables.waiter_enter();
-    fields.Edit15 = "1111";
-    tables.login();
+    Till(const std::string& path, bool merge, bool stock) {
+        database.set_name(path);
+        database.open();
+        auto& settings = records.settings;
+        settings.table_group = "1";
+        settings.vat_rate_a = 19;
+        settings.vat_rate_b = 7;
+        settings.merge_positions = merge;
+        settings.stock_keeping = stock;
+        ctx = std::make_unique<tl::Context>(database, clock, dialogs, records, fs::current_path());
+        tables = std::make_unique<tl::Tables>(*ctx);
+        booking = std::make_unique<tl::Booking>(*ctx, *tables);
+        booking->update_business_date();
+        records.fields.Edit14 = "1";
+        tables->waiter_enter();
+        records.fields.Edit15 = "1111";
+        tables->login();
+    }
+};
+
+void run(const std::string& path, int n, const Run& r) {
+    Till till(path, r.merge, r.stock);
+    auto& database = till.database;
+    auto& fields = till.records.fields;
+    auto& tables = *till.tables;
+    auto& booking = *till.booking;
 
     const std::vector<std::string> articles = {"11", "1", "50", "30", "10", "40", "12", "60"};
     const std::vector<int> table_numbers = {1, 2, 3, 4, 5, 10, 11, 12};
@@ -108,6 +125,31 @@ void run(const std::string& path, int n, const Run& r) {
                 r.name, n, n / seconds, sum / n, min_regular, max_regular, opening, kBudget);
 }
 
+// Bookings onto one receipt that already holds `held` open positions
+// (booked beforehand in one unit of work, outside the measured time).
+double rate_on_receipt(const std::string& path, int n, int held, int table) {
+    Till till(path, false, false);  // every booking a position of its own
+    auto& fields = till.records.fields;
+    auto& booking = *till.booking;
+    fields.Edit16 = std::to_string(table);
+    till.tables->select_table();
+    const auto book = [&] {
+        fields.Edit9 = "1";
+        fields.Edit1 = "11";
+        booking.article_enter();
+    };
+    {
+        db::UnitOfWork unit(till.database);
+        for (int i = 0; i < held; ++i) book();
+        unit.commit();
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) book();
+    const double rate = n / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("receipt with %5d open positions: %8.0f bookings/s\n", held, rate);
+    return rate;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +164,9 @@ int main(int argc, char** argv) {
         for (const Run& r : {Run{"insert", false, false, false}, Run{"merge", true, false, false},
                              Run{"merge + stock + manual VAT", true, true, true}})
             run(path, n, r);
+        const double empty = rate_on_receipt(path, n / 4, 0, 30);
+        const double full = rate_on_receipt(path, n / 4, 1000, 40);
+        std::printf("1000 open positions book at %.2f of the rate of an empty receipt\n", full / empty);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "booking_bench: %s\n", e.what());
         rc = 1;

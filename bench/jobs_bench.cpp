@@ -2,7 +2,9 @@
 // attachment as the relay does, then executed by one poll of the job queue
 // with its unit of work per job. Prints jobs per second and the latency from
 // each message's insert to its committed booking (the one-second poll timer
-// adds up to one second on top in the running server).
+// adds up to one second on top in the running server). Tables 1-5 are each
+// served by their own waiter (1, 2, 3, 1, 2), so every job books; the count
+// of booked positions is printed beside the rate.
 //
 //   jobs_bench [N]
 #include <unistd.h>
@@ -59,9 +61,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < n; ++i) {
             const auto key = relay.generator("netjobid");
             const int table = 1 + i % 5;
+            const int waiter = 1 + (table - 1) % 3;
             relay.execute("insert into netjob (jobid, puffer) values (:jobid, :puffer)",
                           {{"jobid", key},
-                           {"puffer", "D;" + std::to_string(table) + ";1;" + articles[i % 6] + ";" + std::to_string(1 + i % 3)}});
+                           {"puffer", "D;" + std::to_string(table) + ";1;" + articles[i % 6] + ";" + std::to_string(waiter)}});
             relay.commit();
             inserted[key] = Clock::now();
         }
@@ -75,8 +78,10 @@ int main(int argc, char** argv) {
         const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
         std::sort(latency.begin(), latency.end());
         const auto pct = [&](double p) { return latency.empty() ? 0.0 : latency[static_cast<size_t>(p * (latency.size() - 1))]; };
-        std::printf("%d jobs in %.2f s: %.0f jobs/s, %.1f statements/job\n", static_cast<int>(queue.jobs_done()), secs,
-                    queue.jobs_done() / secs, double(database.statements_executed() - before) / std::max<std::uint64_t>(1, queue.jobs_done()));
+        const double booked = relay.scalar("select sum(menge) anzahl from kasseb", {}, "anzahl");
+        std::printf("%d jobs in %.2f s: %.0f jobs/s, %.1f statements/job, %.0f of %d booked\n",
+                    static_cast<int>(queue.jobs_done()), secs, queue.jobs_done() / secs,
+                    double(database.statements_executed() - before) / std::max<std::uint64_t>(1, queue.jobs_done()), booked, n);
         std::printf("latency insert -> booked: median %.0f ms, 90%% %.0f ms, max %.0f ms (all %d queued before the poll)\n",
                     pct(0.5), pct(0.9), pct(1.0), n);
     } catch (const std::exception& e) {

@@ -23,6 +23,7 @@ struct ReceiptViewRow {
     std::string zahlart;
     long long bestellnr = 0;
     long long splittnr = 0;
+    bool operator==(const ReceiptViewRow&) const = default;
 };
 
 // One row of the table list (page "Tische").
@@ -70,8 +71,19 @@ struct ConsoleFields {
     std::string customer_caption;  // "Kunde: ..." or empty
 
     std::vector<ReceiptViewRow> receipt_view;
+    // What receipt_view and its sum (Edit19) were read for: the receipt, and
+    // the order when the sum is that of the open order alone. A booking on
+    // the same receipt and order puts its one position into the view and
+    // adds to the sum instead of reading the whole receipt again.
+    struct ViewBasis {
+        long long receipt_no = -1;
+        long long order_no = -1;
+        bool order_only = false;
+        double sum = 0;
+    } receipt_view_basis;
     int receipt_view_current = 0;  // highlighted row; -1 = none
     std::vector<TableListRow> table_view;  // the list last loaded for the table page
+    int table_view_kind = 0;               // its kind: 0 eigene, 1 belegt, 2 frei, 3 alle
 };
 
 }  // namespace tl

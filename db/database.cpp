@@ -170,21 +170,53 @@ PositionalSql to_positional(std::string_view sql) {
 
 struct Database::Impl {
     IAttachment* att = nullptr;
+    // The transaction of the current unit of work; none between units. The
+    // next statement starts one with the parameters in `tpb`.
     ITransaction* tra = nullptr;
+    std::vector<unsigned char> tpb;
+
+    // Drops the handle without ending the transaction (a lost attachment).
+    void drop_transaction() noexcept {
+        if (!tra) return;
+        try { tra->release(); } catch (...) {}
+        tra = nullptr;
+    }
+};
+
+// Where one value lies in a message buffer, read once from the metadata
+// when a statement is prepared: reading a row then asks the metadata
+// nothing.
+struct Slot {
+    unsigned type = 0;
+    unsigned offset = 0;
+    unsigned null_offset = 0;
+    unsigned length = 0;
+};
+
+// An input message of one shape (the kinds and text sizes of the values
+// handed over), described once and reused by every execution of that shape.
+struct InputShape {
+    IMessageMetadata* meta = nullptr;
+    std::vector<Slot> slots;
+    unsigned length = 0;
 };
 
 struct Database::Prepared {
     IStatement* stmt = nullptr;
-    IMessageMetadata* in = nullptr;    // as declared
     IMessageMetadata* out = nullptr;   // coerced for reading
     std::vector<std::string> names;    // parameter names by position
+    std::vector<unsigned> declared;    // parameter types as declared
+    std::vector<Slot> columns_at;      // where each column lies in `out`
+    unsigned out_length = 0;
     std::shared_ptr<const std::vector<std::string>> columns;
+    std::map<std::string, InputShape, std::less<>> shapes;
     bool is_select = false;
     std::string sql;
 
     ~Prepared() {
+        for (auto& [key, shape] : shapes)
+            if (shape.meta) shape.meta->release();
         if (out) out->release();
-        if (in) in->release();
         if (stmt) stmt->release();
     }
 };
@@ -209,7 +241,8 @@ void Database::open() {
         tpb->insertTag(&st, isc_tpb_read_committed);
         tpb->insertTag(&st, isc_tpb_rec_version);
         tpb->insertTag(&st, isc_tpb_nowait);
-        impl_->tra = impl_->att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        const unsigned char* b = tpb->getBuffer(&st);
+        impl_->tpb.assign(b, b + tpb->getBufferLength(&st));
         tpb->dispose();
     } catch (const FbException& e) {
         close();
@@ -231,11 +264,17 @@ void Database::close() noexcept {
     release_statements();
     Status st;
     if (impl_->tra) {
-        try { impl_->tra->commit(&st); } catch (...) {
-            try { impl_->tra->rollback(&st); } catch (...) {}
+        // A successful commit or rollback releases the handle itself.
+        try {
+            impl_->tra->commit(&st);
+            impl_->tra = nullptr;
+        } catch (...) {
+            try {
+                impl_->tra->rollback(&st);
+                impl_->tra = nullptr;
+            } catch (...) {}
         }
-        if (impl_->tra) { impl_->tra->release(); }
-        impl_->tra = nullptr;
+        impl_->drop_transaction();
     }
     if (impl_->att) {
         try { impl_->att->detach(&st); } catch (...) {
@@ -249,7 +288,7 @@ void Database::close() noexcept {
 void Database::reconnect() {
     // A lost attachment cannot commit or detach cleanly; drop the handles.
     release_statements();
-    if (impl_->tra) { impl_->tra->release(); impl_->tra = nullptr; }
+    impl_->drop_transaction();
     if (impl_->att) { impl_->att->release(); impl_->att = nullptr; }
     unit_depth_ = 0;
     open();
@@ -284,8 +323,13 @@ Database::Prepared& Database::prepare(std::string_view sql) {
     p->names = std::move(pos.names);
     try {
         Status st;
-        p->stmt = impl_->att->prepare(&st, impl_->tra, 0, pos.sql.c_str(), 1, IStatement::PREPARE_PREFETCH_METADATA);
-        p->in = p->stmt->getInputMetadata(&st);
+        p->stmt = impl_->att->prepare(&st, transaction(), 0, pos.sql.c_str(), 1, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* in = p->stmt->getInputMetadata(&st);
+        const unsigned params = in->getCount(&st);
+        for (unsigned i = 0; i < params; ++i) p->declared.push_back(in->getType(&st, i) & ~1u);
+        in->release();
+        if (p->declared.size() != p->names.size())
+            throw Error("Parameter passen nicht zum SQL [" + std::string(sql) + "]");
         const unsigned type = p->stmt->getType(&st);
         p->is_select = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 
@@ -322,6 +366,10 @@ Database::Prepared& Database::prepare(std::string_view sql) {
         b->release();
         out->release();
         p->columns = std::move(cols);
+        p->out_length = p->out->getMessageLength(&st);
+        for (unsigned i = 0; i < n; ++i)
+            p->columns_at.push_back({p->out->getType(&st, i) & ~1u, p->out->getOffset(&st, i),
+                                     p->out->getNullOffset(&st, i), p->out->getLength(&st, i)});
     } catch (const FbException& e) {
         rethrow(e, sql);
     }
@@ -336,39 +384,63 @@ Database::Prepared& Database::prepare(std::string_view sql) {
 
 namespace {
 
-struct InputMessage {
-    IMessageMetadata* meta = nullptr;
-    std::vector<unsigned char> buf;
-    ~InputMessage() {
-        if (meta) meta->release();
-    }
-};
-
 const Value* find_param(const Params& params, const std::string& name) {
     for (const auto& p : params)
         if (p.name.size() == name.size() && lower(p.name) == name) return &p.value;
     return nullptr;
 }
 
-void build_input(IMessageMetadata* declared, const std::vector<std::string>& names, const Params& params,
-                 std::string_view sql, InputMessage& msg) {
+// The space a text parameter gets: the next power of two, so that texts of
+// similar length share one input shape.
+unsigned text_room(size_t size) {
+    unsigned room = 16;
+    while (room < size && room < 16384) room *= 2;
+    return std::max<unsigned>(room, static_cast<unsigned>(size));
+}
+
+// The values for each marker, NULL where a blank text meets a number or date
+// parameter; every named parameter must occur in the SQL and every marker
+// must have a value.
+std::vector<const Value*> bind_values(const std::vector<std::string>& names, const std::vector<unsigned>& declared,
+                                      const Params& params, std::string_view sql) {
     for (const auto& p : params) {
-        std::string n = lower(p.name);
+        const std::string n = lower(p.name);
         if (std::find(names.begin(), names.end(), n) == names.end())
             throw Error("Parameter :" + p.name + " kommt im SQL nicht vor [" + std::string(sql) + "]");
     }
-    Status st;
-    const unsigned n = declared->getCount(&st);
-    std::vector<const Value*> values(n);
-    IMetadataBuilder* b = declared->getBuilder(&st);
-    for (unsigned i = 0; i < n; ++i) {
+    std::vector<const Value*> values(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
         const Value* v = find_param(params, names[i]);
-        if (!v) {
-            b->release();
-            throw Error("Parameter :" + names[i] + " hat keinen Wert [" + std::string(sql) + "]");
-        }
-        values[i] = v;
-        const unsigned t = declared->getType(&st, i) & ~1u;
+        if (!v) throw Error("Parameter :" + names[i] + " hat keinen Wert [" + std::string(sql) + "]");
+        const auto* text = std::get_if<std::string>(v);
+        const bool blank_non_text = text && text->empty() && !is_text_type(declared[i]);
+        values[i] = std::holds_alternative<Null>(*v) || blank_non_text ? nullptr : v;
+    }
+    return values;
+}
+
+// One letter per value (and the room of a text): values of the same shape
+// use the same input message description.
+std::string shape_key(const std::vector<const Value*>& values) {
+    std::string key;
+    for (const Value* v : values) {
+        if (!v) key += 'n';
+        else if (std::holds_alternative<std::int64_t>(*v)) key += 'i';
+        else if (std::holds_alternative<double>(*v)) key += 'd';
+        else if (std::holds_alternative<tl::DateTime>(*v)) key += 't';
+        else key += 's' + std::to_string(text_room(std::get<std::string>(*v).size())) + ',';
+    }
+    return key;
+}
+
+InputShape describe_input(IStatement* stmt, const std::vector<unsigned>& declared, const std::vector<const Value*>& values) {
+    Status st;
+    IMessageMetadata* in = stmt->getInputMetadata(&st);
+    IMetadataBuilder* b = in->getBuilder(&st);
+    in->release();
+    for (unsigned i = 0; i < values.size(); ++i) {
+        const Value* v = values[i];
+        if (!v) continue;  // NULL: the declared type carries it
         if (std::holds_alternative<std::int64_t>(*v)) {
             b->setType(&st, i, SQL_INT64);
             b->setLength(&st, i, sizeof(ISC_INT64));
@@ -378,34 +450,35 @@ void build_input(IMessageMetadata* declared, const std::vector<std::string>& nam
             b->setLength(&st, i, sizeof(double));
             b->setScale(&st, i, 0);
         } else if (const auto* s = std::get_if<std::string>(v)) {
-            if (s->empty() && !is_text_type(t)) {
-                values[i] = nullptr;  // blank on a number or date column: NULL
-                continue;
-            }
             b->setType(&st, i, SQL_VARYING);
-            b->setLength(&st, i, static_cast<unsigned>(std::max<size_t>(1, s->size())));
-            if (!is_text_type(t)) b->setCharSet(&st, i, 0);
+            b->setLength(&st, i, text_room(s->size()));
+            if (!is_text_type(declared[i])) b->setCharSet(&st, i, 0);
         } else if (std::holds_alternative<tl::DateTime>(*v)) {
             b->setType(&st, i, SQL_TIMESTAMP);
             b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
-        } else {
-            values[i] = nullptr;
         }
     }
-    msg.meta = b->getMetadata(&st);
+    InputShape shape;
+    shape.meta = b->getMetadata(&st);
     b->release();
-    msg.buf.assign(msg.meta->getMessageLength(&st), 0);
-    for (unsigned i = 0; i < n; ++i) {
-        unsigned char* data = msg.buf.data() + msg.meta->getOffset(&st, i);
-        auto* null_flag = reinterpret_cast<short*>(msg.buf.data() + msg.meta->getNullOffset(&st, i));
+    shape.length = shape.meta->getMessageLength(&st);
+    for (unsigned i = 0; i < values.size(); ++i)
+        shape.slots.push_back({shape.meta->getType(&st, i) & ~1u, shape.meta->getOffset(&st, i),
+                               shape.meta->getNullOffset(&st, i), shape.meta->getLength(&st, i)});
+    return shape;
+}
+
+void write_values(const InputShape& shape, const std::vector<const Value*>& values, std::vector<unsigned char>& buf) {
+    buf.assign(shape.length, 0);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Slot& slot = shape.slots[i];
+        unsigned char* data = buf.data() + slot.offset;
+        const short null_flag = values[i] ? 0 : -1;
+        std::memcpy(buf.data() + slot.null_offset, &null_flag, sizeof null_flag);
         const Value* v = values[i];
-        if (!v) {
-            *null_flag = -1;
-            continue;
-        }
-        *null_flag = 0;
+        if (!v) continue;
         if (const auto* x = std::get_if<std::int64_t>(v)) {
-            ISC_INT64 y = *x;
+            const ISC_INT64 y = *x;
             std::memcpy(data, &y, sizeof y);
         } else if (const auto* d = std::get_if<double>(v)) {
             std::memcpy(data, d, sizeof *d);
@@ -414,19 +487,18 @@ void build_input(IMessageMetadata* declared, const std::vector<std::string>& nam
             std::memcpy(data, &len, sizeof len);
             std::memcpy(data + sizeof len, s->data(), s->size());
         } else if (const auto* t = std::get_if<tl::DateTime>(v)) {
-            ISC_TIMESTAMP ts = encode_timestamp(*t);
+            const ISC_TIMESTAMP ts = encode_timestamp(*t);
             std::memcpy(data, &ts, sizeof ts);
         }
     }
 }
 
-Value read_value(IMessageMetadata* meta, const unsigned char* buf, unsigned i) {
-    Status st;
-    const auto* null_flag = reinterpret_cast<const short*>(buf + meta->getNullOffset(&st, i));
-    if (*null_flag) return Null{};
-    const unsigned char* data = buf + meta->getOffset(&st, i);
-    const unsigned t = meta->getType(&st, i) & ~1u;
-    switch (t) {
+Value read_value(const Slot& slot, const unsigned char* buf) {
+    short null_flag;
+    std::memcpy(&null_flag, buf + slot.null_offset, sizeof null_flag);
+    if (null_flag) return Null{};
+    const unsigned char* data = buf + slot.offset;
+    switch (slot.type) {
         case SQL_INT64: {
             ISC_INT64 v;
             std::memcpy(&v, data, sizeof v);
@@ -438,10 +510,10 @@ Value read_value(IMessageMetadata* meta, const unsigned char* buf, unsigned i) {
             return v;
         }
         case SQL_TEXT: {
-            std::string s(reinterpret_cast<const char*>(data), meta->getLength(&st, i));
             // CHAR columns are padded with blanks; their value is without them.
-            while (!s.empty() && s.back() == ' ') s.pop_back();
-            return s;
+            size_t len = slot.length;
+            while (len > 0 && data[len - 1] == ' ') --len;
+            return std::string(reinterpret_cast<const char*>(data), len);
         }
         case SQL_VARYING: {
             unsigned short len;
@@ -456,28 +528,42 @@ Value read_value(IMessageMetadata* meta, const unsigned char* buf, unsigned i) {
         case SQL_BOOLEAN:
             return static_cast<std::int64_t>(*data ? 1 : 0);
         default:
-            throw Error("Spaltentyp " + std::to_string(t) + " wird nicht unterstützt");
+            throw Error("Spaltentyp " + std::to_string(slot.type) + " wird nicht unterstützt");
     }
 }
 
 }  // namespace
 
+const InputShape& Database::input(Prepared& p, const Params& params, std::vector<unsigned char>& buf) {
+    const auto values = bind_values(p.names, p.declared, params, p.sql);
+    const std::string key = shape_key(values);
+    auto it = p.shapes.find(key);
+    if (it == p.shapes.end()) {
+        try {
+            it = p.shapes.emplace(key, describe_input(p.stmt, p.declared, values)).first;
+        } catch (const FbException& e) {
+            rethrow(e, p.sql);
+        }
+    }
+    write_values(it->second, values, buf);
+    return it->second;
+}
+
 Rows Database::query(std::string_view sql, const Params& params) {
     Prepared& p = prepare(sql);
-    InputMessage in;
-    build_input(p.in, p.names, params, sql, in);
+    std::vector<unsigned char> in;
+    const InputShape& shape = input(p, params, in);
     ++statements_;
     Rows rows;
     try {
         Status st;
-        IResultSet* rs = p.stmt->openCursor(&st, impl_->tra, in.meta, in.buf.data(), p.out, 0);
-        std::vector<unsigned char> buf(p.out->getMessageLength(&st));
-        const unsigned n = p.out->getCount(&st);
+        IResultSet* rs = p.stmt->openCursor(&st, transaction(), shape.meta, in.data(), p.out, 0);
+        std::vector<unsigned char> buf(p.out_length);
         try {
             while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
                 std::vector<Value> vals;
-                vals.reserve(n);
-                for (unsigned i = 0; i < n; ++i) vals.push_back(read_value(p.out, buf.data(), i));
+                vals.reserve(p.columns_at.size());
+                for (const Slot& slot : p.columns_at) vals.push_back(read_value(slot, buf.data()));
                 rows.emplace_back(p.columns, std::move(vals));
             }
             rs->close(&st);
@@ -503,13 +589,13 @@ std::int64_t Database::execute(std::string_view sql, const Params& params) {
         query(sql, params);
         return 0;
     }
-    InputMessage in;
-    build_input(p.in, p.names, params, sql, in);
+    std::vector<unsigned char> in;
+    const InputShape& shape = input(p, params, in);
     ++statements_;
     try {
         Status st;
-        std::vector<unsigned char> outbuf(p.out->getMessageLength(&st));
-        p.stmt->execute(&st, impl_->tra, in.meta, in.buf.data(), p.out, outbuf.data());
+        std::vector<unsigned char> outbuf(p.out_length);
+        p.stmt->execute(&st, transaction(), shape.meta, in.data(), p.out, outbuf.data());
         return static_cast<std::int64_t>(p.stmt->getAffectedRecords(&st));
     } catch (const FbException& e) {
         rethrow(e, sql);
@@ -532,14 +618,41 @@ double Database::scalar(std::string_view sql, const Params& params, std::string_
     return row ? row->number(column) : 0.0;
 }
 
+ITransaction* Database::transaction() {
+    if (impl_->tra) return impl_->tra;
+    if (!impl_->att) throw Error("Datenbank ist nicht geöffnet");
+    try {
+        Status st;
+        impl_->tra = impl_->att->startTransaction(&st, static_cast<unsigned>(impl_->tpb.size()), impl_->tpb.data());
+    } catch (const FbException& e) {
+        rethrow(e, "Transaktion");
+    }
+    return impl_->tra;
+}
+
 void Database::real_commit() {
     if (!impl_->tra) return;
     try {
         Status st;
-        impl_->tra->commitRetaining(&st);
+        impl_->tra->commit(&st);
+        impl_->tra = nullptr;
         ++commits_;
     } catch (const FbException& e) {
+        // Work that could not be committed is not kept half: undo it, so the
+        // next unit does not commit it along with its own.
+        end_transaction_undone();
         rethrow(e, "commit");
+    }
+}
+
+void Database::end_transaction_undone() noexcept {
+    if (!impl_->tra) return;
+    try {
+        Status st;
+        impl_->tra->rollback(&st);
+        impl_->tra = nullptr;
+    } catch (...) {
+        impl_->drop_transaction();
     }
 }
 
@@ -552,8 +665,11 @@ void Database::rollback() {
     if (!impl_->tra) return;
     try {
         Status st;
-        impl_->tra->rollbackRetaining(&st);
+        impl_->tra->rollback(&st);
+        impl_->tra = nullptr;
     } catch (const FbException& e) {
+        // The transaction is unusable either way (mostly a lost attachment).
+        impl_->drop_transaction();
         rethrow(e, "rollback");
     }
 }

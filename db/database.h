@@ -1,7 +1,12 @@
 // The front door to the Firebird database: one attachment and one
-// transaction (read committed, record versions, no wait) in SQL dialect 1
-// with character set WIN1252. Every commit is a commit-retaining, so the
-// transaction context stays open for the whole run, as the till expects.
+// transaction at a time (read committed, record versions, no wait) in SQL
+// dialect 1 with character set WIN1252. A commit is a real commit: it ends
+// the transaction, and the next statement starts a new one with the same
+// parameters. A transaction kept open with commit-retaining would hold
+// Firebird's oldest snapshot where it started, so no garbage would be
+// collected while the server runs and every statement would slow down over
+// weeks of service. No cursor stays open across a commit (a query reads all
+// its rows), so nothing needs commit-retaining.
 //
 // SQL is plain text with :name parameters (a name may occur more than once);
 // values are handed to Firebird in the form that fits them and Firebird
@@ -10,8 +15,7 @@
 //
 // Units of work. Inside a UnitOfWork, commit() only notes that the work is to
 // be kept; the unit ends with one real commit, or, when it is left by an
-// exception, with a rollback-retaining that undoes everything since the last
-// real commit. An inner unit is a savepoint of the unit around it: leaving
+// exception, with a rollback that undoes everything since the last commit. An inner unit is a savepoint of the unit around it: leaving
 // it by an exception (or rolling it back) undoes only its own work, and its
 // commit hands its work on to the outer unit.
 #pragma once
@@ -29,7 +33,13 @@
 #include "db/row.h"
 #include "db/value.h"
 
+namespace Firebird {
+class ITransaction;
+}
+
 namespace db {
+
+struct InputShape;
 
 // SQL with :name markers turned into positional ? markers, and the names in
 // the order of the markers. Markers inside string literals, quoted names and
@@ -76,9 +86,10 @@ public:
     // A sum, max or count read under `column`; NULL (no rows) reads as 0.
     double scalar(std::string_view sql, const Params& params, std::string_view column);
 
-    // Commit-retaining; inside a unit of work it is deferred to the unit's end.
+    // Ends the transaction keeping its work; inside a unit of work it is
+    // deferred to the unit's end.
     void commit();
-    // Rollback-retaining: undoes everything since the last real commit.
+    // Ends the transaction undoing everything since the last commit.
     void rollback();
     bool in_unit_of_work() const { return unit_depth_ > 0; }
 
@@ -100,6 +111,11 @@ private:
     struct Prepared;
 
     Prepared& prepare(std::string_view sql);
+    // The input message of one execution, written into `buf`.
+    const InputShape& input(Prepared& p, const Params& params, std::vector<unsigned char>& buf);
+    // The current transaction, started when there is none.
+    Firebird::ITransaction* transaction();
+    void end_transaction_undone() noexcept;
     void release_statements() noexcept;
     void begin_unit();
     void end_unit(bool keep);

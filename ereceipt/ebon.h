@@ -48,6 +48,9 @@ public:
     Ebon(const Ebon&) = delete;
     Ebon& operator=(const Ebon&) = delete;
 
+    // A new e-receipt begins: lines left by one that an error abandoned
+    // are dropped.
+    void start() { page_.discard(); }
     // A line of the guest receipt in e-receipt mode.
     void drucke(const std::string& line) { page_.drucke(line); }
     void line(const std::string& text) override { drucke(text); }

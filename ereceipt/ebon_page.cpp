@@ -44,8 +44,11 @@ struct EbonPage::Document {
 };
 
 EbonPage::EbonPage() = default;
-EbonPage::~EbonPage() {
+EbonPage::~EbonPage() { discard(); }
+
+void EbonPage::discard() {
     if (doc_) doc_->painter.end();
+    doc_.reset();
 }
 
 int EbonPage::line_count() const { return doc_ ? doc_->lines : 0; }

@@ -39,6 +39,8 @@ public:
     // Ends the page and the document and returns the PDF file's bytes; an
     // empty page when no line was written.
     std::string finish();
+    // Drops the open document and its lines.
+    void discard();
 
 private:
     struct Document;

@@ -74,13 +74,18 @@ void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& se
         ctx.dispatch.ebon_key = integer_field(m, 6);
         printer.lade_drucker(ctx.settings.pc_number, ctx.settings.receipt_printer_number);
         ctx.dispatch.print_on_terminal = false;
+        const auto failures = printer.output_failures();
         receipt.drucke_bon();
-        ctx.meldung("Beleg " + m.field(3) + "/" + m.field(4) + " T" + m.field(2) + " Rechnung gedruckt ");
+        const bool printed = printer.output_failures() == failures;
+        ctx.meldung("Beleg " + m.field(3) + "/" + m.field(4) + " T" + m.field(2) +
+                    (printed ? " Rechnung gedruckt " : " Rechnung nicht gedruckt "));
     });
-    dispatcher.register_command('B', [&ctx, &kitchen](const Message& m) {
+    dispatcher.register_command('B', [&ctx, &kitchen, &printer](const Message& m) {
         ctx.dispatch.ebon_mode = false;
+        const auto failures = printer.output_failures();
         kitchen.bon();
-        ctx.meldung(Dispatcher::table_prefix(m) + " Arbeitsbon gedruckt");
+        const bool printed = printer.output_failures() == failures;
+        ctx.meldung(Dispatcher::table_prefix(m) + (printed ? " Arbeitsbon gedruckt" : " Arbeitsbon nicht gedruckt"));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "jobs/job_queue.h"
 
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "core/format.h"
@@ -16,6 +17,19 @@ namespace {
 bool selects_afresh(char command) {
     return command != 0 && std::string_view("RACGHIBMQZ").find(command) != std::string_view::npos;
 }
+
+// Group commit. Every commit waits for the disk; bookings that follow each
+// other in a batch are committed together, up to kCommitGroup jobs. Only
+// the commands that do nothing but write the database join a group (D, F,
+// L, T): a job that prints, pays or signs commits its group first and is
+// committed on its own, so that a crash never makes it run again after its
+// paper came out. A crash or a lost connection inside a group leaves all of
+// its jobs in the queue, none booked; a job that fails or meets a held row
+// is undone to its savepoint alone and ends the group, keeping the jobs
+// before it.
+constexpr int kCommitGroup = 20;
+
+bool in_commit_group(char command) { return command != 0 && std::string_view("DFLT").find(command) != std::string_view::npos; }
 
 // An error text as the message box and the trace show it: a job's error may
 // quote a field of any length.
@@ -80,11 +94,27 @@ void JobQueue::run_batch(std::set<long long>& tables) {
     try {
         booking_.update_business_date();
         const db::Rows batch = ctx_.db.query("select * from netjob order by jobid ");
+        // Consecutive bookings share one commit; each job is a savepoint of
+        // the group, so it is kept or undone whole on its own.
+        std::optional<db::UnitOfWork> group;
+        int grouped = 0;
+        const auto commit_group = [&] {
+            if (group) group->commit();
+            group.reset();
+            grouped = 0;
+        };
         for (const auto& row : batch) {
-            const Outcome outcome = run_job(row.integer("jobid"), row.text("puffer"));
+            const std::string puffer = row.text("puffer");
+            if (!in_commit_group(Message::split(puffer).command()))
+                commit_group();
+            else if (!group)
+                group.emplace(ctx_.db);
+            const Outcome outcome = run_job(row.integer("jobid"), puffer);
             if (ctx_.till.table_no != 0) tables.insert(ctx_.till.table_no);
+            if (outcome != Outcome::done || ++grouped == kCommitGroup) commit_group();
             if (outcome == Outcome::locked || outcome == Outcome::disconnected) break;
         }
+        commit_group();
     } catch (const db::Error& e) {
         if (e.connection_lost()) {
             reconnect_ = true;
@@ -95,6 +125,17 @@ void JobQueue::run_batch(std::set<long long>& tables) {
     } catch (const std::exception& e) {
         ctx_.dialogs.notify(e.what());
         ctx_.meldung("Fehler beim Lesen der Auftragsliste: " + std::string(e.what()));
+    }
+    end_transaction();
+}
+
+void JobQueue::end_transaction() {
+    // An idle server holds no transaction from one poll to the next: one left
+    // open would hold the oldest snapshot of the whole database.
+    try {
+        ctx_.db.commit();
+    } catch (const db::Error& e) {
+        if (e.connection_lost()) reconnect_ = true;
     }
 }
 
@@ -224,7 +265,7 @@ void JobQueue::report_failure(std::int64_t jobid, const std::string& puffer, con
     try {
         db::UnitOfWork unit(ctx_.db);
         const std::string text = "Fehler in Job " + id + " \"" + puffer + "\": " + error;
-        logbuch(ctx_, ctx_.db.column_sizes().fit("logbuch", "text", text));
+        logbuch(ctx_, text);
         unit.commit();
     } catch (const db::Error& e) {
         if (e.connection_lost()) reconnect_ = true;

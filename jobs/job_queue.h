@@ -76,6 +76,7 @@ private:
     enum class Outcome { done, locked, disconnected, failed };
 
     bool ensure_connection();
+    void end_transaction();
     void run_batch(std::set<long long>& tables);
     Outcome run_job(std::int64_t jobid, const std::string& puffer);
     void execute(const std::string& puffer);

@@ -316,7 +316,7 @@ bool Booking::book() {
     }
     unit.commit();
     written_ = true;
-    tables_.show_receipt();
+    tables_.show_booked_position(till.last_posi, booked_amount_);
     return true;
 }
 
@@ -440,6 +440,7 @@ bool Booking::insert_or_merge(double epreis, double preis, double quantity, bool
     db.execute("update tisch set summe = summe + :menge, bestellnr = :bestellnr, statust = '0' where tischnr = :tischnr",
                {{"menge", preis}, {"bestellnr", till.order_no}, {"tischnr", till.table_no}});
     till.order_open = true;
+    booked_amount_ = preis;
     if (s.stock_keeping && till.article_found)
         db.execute("update material set lagerbestand = lagerbestand - :bestand where artikelnummer = :artikelnummer",
                    {{"bestand", quantity}, {"artikelnummer", till.article_no}});

@@ -87,6 +87,7 @@ private:
     Tables& tables_;
     ArticleRecord article_;
     bool written_ = false;
+    double booked_amount_ = 0;  // preis of the last position written
 };
 
 }  // namespace tl

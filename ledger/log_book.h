@@ -9,7 +9,9 @@
 
 namespace tl {
 
-// Inserts one row stamped with the clock's moment and commits. Database
+// Inserts one row stamped with the clock's moment and commits. The text is
+// cut to the size the database declares for `logbuch.text` (the main till's
+// database may hold less than our schema). Database
 // errors reach the caller like those of the operation that wrote the row.
 void logbuch(Context& ctx, const std::string& text);
 

@@ -63,6 +63,8 @@ create table kasseb (
   constraint pk_kasseb primary key (kassenr, datum, belegnr, posi)
 );
 create index ix_kasseb_beleg on kasseb (belegnr, posi);
+-- max(posi) of a receipt, on every new position, reads it from its first key.
+create descending index ix_kasseb_beleg_posi on kasseb (belegnr, posi);
 create index ix_kasseb_gast on kasseb (gastnr, zimmernr);
 
 -- Restaurant tables.
@@ -304,6 +306,8 @@ create table logbuch (
 create table kasse (
   datum date
 );
+-- max(datum) on every booking reads a descending index from its first key.
+create descending index ix_kasse_datum on kasse (datum);
 
 create table lasttag (
   happyhour char(1),
@@ -316,6 +320,7 @@ create table tischres (
   tischnr double precision,
   zeit    date
 );
+create index ix_tischres_tisch on tischres (tischnr, datum, zeit);
 
 create table firma (
   mehrwertsteuer double precision,

@@ -1,5 +1,7 @@
 #include "ledger/tables.h"
 
+#include <algorithm>
+
 #include "catalogue/catalogue.h"
 #include "core/format.h"
 #include "db/database.h"
@@ -13,9 +15,6 @@ namespace {
 constexpr const char* kLockText = "riegelx59";
 constexpr const char* kNoTable = "Bitte zuerst Tisch anwählen!";
 
-constexpr const char* kOpenPositions =
-    "select * from kasseb where belegnr = :belegnr and (status <> 'S' or status is null) and ((abgerechnet <> "
-    "'X' or abgerechnet is null) or (buart = 'T')) order by posi";
 constexpr const char* kOpenSum =
     "select sum(preis) preis from kasseb where belegnr = :belegnr and (status <> 'S' or status is null) and "
     "((abgerechnet <> 'X' or abgerechnet is null) or (buart = 'T'))";
@@ -223,30 +222,80 @@ void Tables::open_table() {
     db.commit();
 }
 
+namespace {
+
+// The columns of the receipt view, from the open positions of a receipt.
+constexpr const char* kViewColumns =
+    "select posi, status, artikelnummer, text, epreis, menge, preis, kueche, ktext, buart, zahlart, bestellnr, "
+    "splittnr from kasseb ";
+constexpr const char* kOpenFilter =
+    "where belegnr = :belegnr and (status <> 'S' or status is null) and ((abgerechnet <> 'X' or abgerechnet is "
+    "null) or (buart = 'T')) ";
+
+ReceiptViewRow view_row(const db::Row& r) {
+    ReceiptViewRow v;
+    v.posi = r.integer("posi");
+    v.status = r.text("status");
+    v.artikelnummer = r.text("artikelnummer");
+    v.text = r.text("text");
+    v.epreis = r.number("epreis");
+    v.menge = r.number("menge");
+    v.preis = r.number("preis");
+    v.kueche = r.text("kueche");
+    v.ktext = r.text("ktext");
+    v.buart = r.text("buart");
+    v.zahlart = r.text("zahlart");
+    v.bestellnr = r.integer("bestellnr");
+    v.splittnr = r.integer("splittnr");
+    return v;
+}
+
+}  // namespace
+
 void Tables::show_receipt() {
     auto& till = ctx_.till;
     auto& f = ctx_.fields;
     auto& db = ctx_.db;
-    const auto rows = db.query(kOpenPositions, {{"belegnr", till.receipt_no}});
+    const auto rows = db.query(std::string(kViewColumns) + kOpenFilter + "order by posi", {{"belegnr", till.receipt_no}});
     f.receipt_view.clear();
     f.receipt_view.reserve(rows.size());
-    for (const auto& r : rows) {
-        ReceiptViewRow v;
-        v.posi = r.integer("posi");
-        v.status = r.text("status");
-        v.artikelnummer = r.text("artikelnummer");
-        v.text = r.text("text");
-        v.epreis = r.number("epreis");
-        v.menge = r.number("menge");
-        v.preis = r.number("preis");
-        v.kueche = r.text("kueche");
-        v.ktext = r.text("ktext");
-        v.buart = r.text("buart");
-        v.zahlart = r.text("zahlart");
-        v.bestellnr = r.integer("bestellnr");
-        v.splittnr = r.integer("splittnr");
-        f.receipt_view.push_back(std::move(v));
+    for (const auto& r : rows) f.receipt_view.push_back(view_row(r));
+    const double sum = till.order_open
+                           ? db.scalar(kOpenOrderSum, {{"belegnr", till.receipt_no}, {"bestellnr", till.order_no}}, "preis")
+                           : db.scalar(kOpenSum, {{"belegnr", till.receipt_no}}, "preis");
+    f.receipt_view_basis = {till.receipt_no, till.order_no, till.order_open, sum};
+    show_view_totals(sum);
+}
+
+void Tables::show_booked_position(long long posi, double amount) {
+    auto& till = ctx_.till;
+    auto& f = ctx_.fields;
+    auto& basis = f.receipt_view_basis;
+    if (basis.receipt_no != till.receipt_no || !basis.order_only || !till.order_open || basis.order_no != till.order_no) {
+        show_receipt();
+        return;
     }
+    const auto row = ctx_.db.query_first(std::string(kViewColumns) + kOpenFilter + "and posi = :posi",
+                                         {{"belegnr", till.receipt_no}, {"posi", posi}});
+    auto& view = f.receipt_view;
+    auto at = std::lower_bound(view.begin(), view.end(), posi,
+                               [](const ReceiptViewRow& v, long long p) { return v.posi < p; });
+    const bool listed = at != view.end() && at->posi == posi;
+    if (row && listed)
+        *at = view_row(*row);
+    else if (row)
+        view.insert(at, view_row(*row));
+    else if (listed)
+        view.erase(at);
+    basis.sum += amount;
+    show_view_totals(basis.sum);
+}
+
+// The count, receipt number and sum fields beside the view, and a current
+// row that lies within it.
+void Tables::show_view_totals(double sum) {
+    auto& till = ctx_.till;
+    auto& f = ctx_.fields;
     const int n = static_cast<int>(f.receipt_view.size());
     if (n == 0)
         f.receipt_view_current = -1;
@@ -255,10 +304,6 @@ void Tables::show_receipt() {
     f.Edit17 = std::to_string(n);
     f.Edit18 = std::to_string(till.receipt_no);
     f.Edit4 = f.Edit18;
-
-    const double sum = till.order_open
-                           ? db.scalar(kOpenOrderSum, {{"belegnr", till.receipt_no}, {"bestellnr", till.order_no}}, "preis")
-                           : db.scalar(kOpenSum, {{"belegnr", till.receipt_no}}, "preis");
     f.Edit19 = format_amount(sum);
     f.Edit3 = f.Edit19;
     till.shown_sum = f.Edit19;
@@ -404,6 +449,7 @@ std::vector<TableListRow> Tables::table_list(TableList kind) {
         list.push_back(std::move(t));
     }
     ctx_.fields.table_view = list;
+    ctx_.fields.table_view_kind = static_cast<int>(kind);
     ctx_.changed();
     return list;
 }

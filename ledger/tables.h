@@ -52,6 +52,13 @@ public:
     void open_table();
     // Fills the receipt view and the sum fields for `till.receipt_no`.
     void show_receipt();
+    // The receipt view after this server booked `amount` on position `posi`
+    // of the selected receipt: that one position is read back into the view
+    // and the amount added to the sum. The whole receipt is read only when
+    // the view was read for another receipt or order. Positions another
+    // program books into the same order meanwhile show at the next full read
+    // (table selection, kitchen tickets, bill, cancellation).
+    void show_booked_position(long long posi, double amount);
     // "schliessen": tips, settlement of the split part, freeing the table.
     void close_receipt();
     void settle_split(long long receipt_no, long long split_no);
@@ -95,6 +102,7 @@ public:
 private:
     long long settling_waiter() const;
     void settle_cancelled_rows();
+    void show_view_totals(double sum);
     std::string reservation(long long tischnr, const Date& today, const DateTime& now);
 
     Context& ctx_;

@@ -58,6 +58,7 @@ void GuestReceipt::drucke_bon() {
         ctx_.dispatch.ebon_key = parse_integer(e->text("lizenznr")).value_or(0);
         ctx_.dispatch.ebon_mode = e->text("ebonon") == "1";
     }
+    if (ctx_.dispatch.ebon_mode && start_ebon) start_ebon();
 
     // The bill asked for an e-receipt or for paper.
     const auto target = printer_.print_to(ctx_.dispatch.ebon_mode ? OutputTarget::ereceipt : OutputTarget::device);

@@ -35,6 +35,10 @@ public:
     // The bill's layout for the card terminal's printer, used in place of
     // the paper head, positions and end while `print_on_terminal` is set.
     TerminalBill* terminal_bill = nullptr;
+    // The e-receipt page starts afresh with each e-receipt (lines of one
+    // that was abandoned by an error must not reach the next guest's page),
+    // and is finished after the receipt's last line.
+    std::function<void()> start_ebon;
     std::function<void()> finish_ebon;
     std::function<void(const std::string&)> log_book;
 

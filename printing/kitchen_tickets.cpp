@@ -44,6 +44,7 @@ std::string order_by(const StationSettings& s) {
 }  // namespace
 
 void KitchenTickets::bon() {
+    unsent_.clear();
     auto& db = ctx_.db;
     auto& till = ctx_.till;
     auto table = db.query_first("select bestellnr, statust from tisch where tischnr = :tischnr", {{"tischnr", till.table_no}});
@@ -87,7 +88,7 @@ db::Rows KitchenTickets::positions(const std::string& column, const db::Row& pri
     std::string sql =
         "select k.tischnr, k.kassierer, k.menge - coalesce(k.menged, 0) menge, k.artikelnummer, k.text, k.mwst, "
         " k.ktext, k.epreis, k.preis, m.b_text, w.speisenfolge, m.text mtext, m.zusatztext, "
-        " m.artikelnummer martikel, k.posi";
+        " m.artikelnummer martikel, k.posi, coalesce(k.menged, 0) menged";
     sql += kOpenPositions;
     sql += null_group ? " and " + column + " is null" : " and " + column + " = :drucker";
     sql += order_by(ctx_.settings);
@@ -116,6 +117,8 @@ void KitchenTickets::drucke_arbeitsbon(int set) {
     const std::string column = collective_column(set);
     for (const auto& value : printer_values(column)) {
         printer_.lade_drucker(s.pc_number, printer_number(value));
+        const auto failures = printer_.output_failures();
+        const db::Rows rows = positions(column, value);
         printer_.use_font('4');
         for (int i = 0; i < s.head_feed; ++i) printer_.drucke("");
         kopfdaten_abon(set);
@@ -129,7 +132,7 @@ void KitchenTickets::drucke_arbeitsbon(int set) {
         double sum = 0;
         long long last_course = 0;
         std::string line;
-        for (const auto& row : positions(column, value)) {
+        for (const auto& row : rows) {
             const long long course = row.integer("speisenfolge");
             if (!s.no_course_headings && course != last_course) {
                 last_course = course;
@@ -164,6 +167,7 @@ void KitchenTickets::drucke_arbeitsbon(int set) {
             }
         }
         end_of_ticket();
+        if (printer_.output_failures() != failures) keep_unsent(rows);
     }
     mark_sent(Kind::collective, set);
 }
@@ -178,6 +182,7 @@ void KitchenTickets::drucke_einzelarbeitsbon(int set) {
         printer_.use_font('4');
         for (const auto& row : positions(column, value)) {
             if (s.both_ticket_kinds && value.is_null("drucker")) break;
+            const auto failures = printer_.output_failures();
             const long long tickets = s.ticket_per_unit ? round_half_even(row.number("menge")) : 1;
             for (long long t = 0; t < tickets; ++t) {
                 for (int i = 0; i < s.head_feed; ++i) printer_.drucke("");
@@ -190,6 +195,7 @@ void KitchenTickets::drucke_einzelarbeitsbon(int set) {
                 print_position_extras(row, line);
                 end_of_ticket();
             }
+            if (printer_.output_failures() != failures) keep_unsent({row});
         }
     }
     mark_sent(Kind::single, set);
@@ -292,13 +298,25 @@ void KitchenTickets::end_of_ticket() {
     printer_.end_print_document();
 }
 
+void KitchenTickets::keep_unsent(const db::Rows& rows) {
+    for (const auto& row : rows) unsent_.emplace(row.integer("posi"), row.number("menged"));
+}
+
 void KitchenTickets::mark_sent(Kind kind, int set) {
     const auto& s = ctx_.settings;
     bool skip = false;
     if (kind == Kind::collective && set == 1) skip = s.also_route_second || s.also_route_second_2 || s.both_ticket_kinds;
     if (kind == Kind::collective && set == 2) skip = s.also_route_second_2 || s.both_ticket_kinds;
     if (kind == Kind::single && set == 1) skip = s.also_route_second_2;
-    if (!skip) ctx_.db.execute("update kasseb set menged = menge where belegnr = :belegnr", {{"belegnr", ctx_.till.receipt_no}});
+    if (!skip) {
+        ctx_.db.execute("update kasseb set menged = menge where belegnr = :belegnr", {{"belegnr", ctx_.till.receipt_no}});
+        // A position whose ticket did not reach its printer stays open for the
+        // kitchen, so the next order round prints it.
+        for (const auto& [posi, menged] : unsent_)
+            ctx_.db.execute("update kasseb set menged = :menged where belegnr = :belegnr and posi = :posi",
+                            {{"menged", menged}, {"belegnr", ctx_.till.receipt_no}, {"posi", posi}});
+        unsent_.clear();
+    }
     ctx_.db.commit();
     if (ctx_.hooks.show_receipt) ctx_.hooks.show_receipt();
 }

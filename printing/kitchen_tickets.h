@@ -2,7 +2,9 @@
 // yet gone to the kitchen is printed on the printer of its article group,
 // as a collective ticket per printer or as single tickets per position (or
 // per unit), and then the receipt is marked as sent (`menged` := `menge`),
-// so the next order round prints only what was added since.
+// so the next order round prints only what was added since. A ticket that
+// did not reach its printer (the printer traced it) leaves its positions
+// open, so the next order round prints them again.
 //
 // A run uses one of two routing column sets: set 1 routes collective tickets
 // by `warengrp.shop` and single tickets by `drucker3`, set 2 by `drucker2`
@@ -10,6 +12,7 @@
 // sent, follows the station switches.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -46,6 +49,8 @@ private:
     void print_position_extras(const db::Row& row, const std::string& line);
     void end_of_ticket();
     void mark_sent(Kind kind, int set);
+    // Remembers the positions of a ticket that did not reach its printer.
+    void keep_unsent(const db::Rows& rows);
     db::Rows printer_values(const std::string& column);
     db::Rows positions(const std::string& column, const db::Row& printer_value);
     long long printer_number(const db::Row& printer_value) const;
@@ -53,6 +58,9 @@ private:
 
     Context& ctx_;
     Printer& printer_;
+    // Positions of this order round whose ticket failed, with the sent
+    // quantity they had; the marking leaves them as they were.
+    std::map<long long, double> unsent_;
 };
 
 }  // namespace tl

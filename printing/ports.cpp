@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -34,6 +35,19 @@ bool under_dev(const std::filesystem::path& path) {
     if (it == path.end() || *it != "/") return false;
     ++it;
     return it != path.end() && *it == "dev";
+}
+
+std::string serial_error_text(const QSerialPort& port) {
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError: return "nicht vorhanden";
+    case QSerialPort::PermissionError: return "keine Berechtigung oder von einem anderen Programm belegt";
+    case QSerialPort::OpenError: return "schon geöffnet";
+    case QSerialPort::WriteError: return "Schreibfehler";
+    case QSerialPort::ResourceError: return "Gerät nicht mehr verfügbar";
+    case QSerialPort::TimeoutError: return "Zeitüberschreitung, die Daten gehen nicht hinaus";
+    case QSerialPort::UnsupportedOperationError: return "Einstellung nicht unterstützt";
+    default: return port.errorString().toStdString();
+    }
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -63,16 +77,35 @@ std::filesystem::path port_device(const Config& config, const std::filesystem::p
     return {};
 }
 
-bool append_to_device(const std::filesystem::path& device, std::string_view bytes) {
-    if (device.empty()) return false;
+std::string system_error_text(int error) {
+    switch (error) {
+    case ENOENT: return "nicht vorhanden (Datei oder Ordner fehlt)";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "keine Schreibberechtigung";
+    case EISDIR: return "ist ein Ordner";
+    case ENOSPC: return "kein Platz mehr auf dem Gerät";
+    case ENXIO:
+    case ENODEV: return "kein Gerät angeschlossen";
+    case EIO: return "Ein-/Ausgabefehler des Geräts";
+    case ENOTDIR: return "ein Teil des Pfads ist kein Ordner";
+    case EBUSY: return "Gerät belegt";
+    default: return "Systemfehler " + std::to_string(error) + " (" + std::strerror(error) + ")";
+    }
+}
+
+std::string append_to_device(const std::filesystem::path& device, std::string_view bytes) {
+    if (device.empty()) return "kein Gerät zugeordnet";
     int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (!under_dev(device)) flags |= O_CREAT;
     int fd = ::open(device.c_str(), flags, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return "kann nicht geöffnet werden: " + system_error_text(errno);
     // Non-blocking only for the open; the line itself is written whole.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const bool written = write_all(fd, bytes);
-    return ::close(fd) == 0 && written;
+    std::string failure;
+    if (!write_all(fd, bytes)) failure = "Schreiben fehlgeschlagen: " + system_error_text(errno);
+    if (::close(fd) != 0 && failure.empty()) failure = "Schließen fehlgeschlagen: " + system_error_text(errno);
+    return failure;
 }
 
 void SerialConfig::apply(const std::string& baud_text, const std::string& parity_text,
@@ -97,6 +130,7 @@ struct SerialLine::Impl {
     // has no parity) would then not open again.
     std::unique_ptr<QSerialPort> port;
     int baud = 9600;
+    std::string error;
 };
 
 SerialLine::SerialLine() : impl_(std::make_unique<Impl>()) {}
@@ -105,11 +139,16 @@ SerialLine::~SerialLine() { close(); }
 
 bool SerialLine::open(const std::filesystem::path& device, const SerialConfig& config) {
     close();
-    if (device.empty()) return false;
+    impl_->error.clear();
+    if (device.empty()) {
+        impl_->error = "kein Gerät zugeordnet";
+        return false;
+    }
     impl_->port = std::make_unique<QSerialPort>();
     QSerialPort& port = *impl_->port;
     port.setPortName(QString::fromStdString(device.string()));
     if (!port.open(QIODevice::ReadWrite)) {
+        impl_->error = "kann nicht geöffnet werden: " + serial_error_text(port);
         impl_->port.reset();
         return false;
     }
@@ -133,17 +172,27 @@ bool SerialLine::open(const std::filesystem::path& device, const SerialConfig& c
 
 bool SerialLine::is_open() const { return impl_->port && impl_->port->isOpen(); }
 
-void SerialLine::write(std::string_view bytes) {
-    if (!is_open() || bytes.empty()) return;
+bool SerialLine::write(std::string_view bytes) {
+    if (!is_open()) return false;
+    if (bytes.empty()) return true;
     QSerialPort& port = *impl_->port;
-    port.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (port.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
+        impl_->error = "Schreiben fehlgeschlagen: " + serial_error_text(port);
+        return false;
+    }
     // No flow control: the bytes leave at line speed. The bound only stops a
     // dead line (a full buffer nobody reads) from holding the server.
     const int ms = 1000 + static_cast<int>(bytes.size() * 11 * 1000 / std::max(impl_->baud, 300));
     while (port.bytesToWrite() > 0) {
-        if (!port.waitForBytesWritten(ms)) break;
+        if (!port.waitForBytesWritten(ms)) {
+            impl_->error = "Schreiben fehlgeschlagen: " + serial_error_text(port);
+            return false;
+        }
     }
+    return true;
 }
+
+const std::string& SerialLine::error() const { return impl_->error; }
 
 void SerialLine::close() {
     if (!is_open()) {

@@ -22,12 +22,16 @@ struct Config;
 std::filesystem::path port_device(const Config& config, const std::filesystem::path& workdir,
                                   const std::string& port);
 
-// Opens the device for appending, writes the bytes, closes it. False when it
-// could not be opened or written. Never blocks on opening: a FIFO without a
-// reader or a device that is not there fails at once. Regular files are
-// created when missing, except under /dev (a missing printer device must not
-// turn into a file).
-bool append_to_device(const std::filesystem::path& device, std::string_view bytes);
+// Opens the device for appending, writes the bytes, closes it. Empty when
+// the bytes were written; otherwise what went wrong, in German ("kann nicht
+// geöffnet werden: Ordner nicht vorhanden"). Never blocks on opening: a FIFO
+// without a reader or a device that is not there fails at once. Regular
+// files are created when missing, except under /dev (a missing printer
+// device must not turn into a file).
+std::string append_to_device(const std::filesystem::path& device, std::string_view bytes);
+
+// The German words for a failed system call's errno.
+std::string system_error_text(int error);
 
 // The settings a serial line keeps between uses, like the serial component
 // of a till station: starting from 9600 8N1, each setting is replaced only
@@ -50,7 +54,8 @@ struct SerialConfig {
 
 // One serial line: opened read/write and exclusive, without flow control,
 // with the line settings and DTR/RTS applied. Writes block until the bytes
-// are out. A line that cannot be opened ignores writes.
+// are out. A line that cannot be opened ignores writes. Opening and writing
+// say whether they worked; error() says what went wrong last, in German.
 class SerialLine {
 public:
     SerialLine();
@@ -60,8 +65,9 @@ public:
 
     bool open(const std::filesystem::path& device, const SerialConfig& config);
     bool is_open() const;
-    void write(std::string_view bytes);
+    bool write(std::string_view bytes);
     void close();
+    const std::string& error() const;
 
 private:
     struct Impl;

@@ -64,7 +64,10 @@ Printer::~Printer() { end_print_document(); }
 void Printer::lade_drucker(int pc_number, int printer_number) {
     auto row = ctx_.db.query_first("select * from drucker where pcnummer = :pc and druckernr = :nr",
                                    {{"pc", pc_number}, {"nr", printer_number}});
+    // A new document begins: its first device failure is reported again.
+    failure_reported_ = false;
     if (!row) return;
+    printer_number_ = printer_number;
     StationSettings& s = ctx_.settings;
     s.printer_port = row->text("anschluss");
     s.use_system_printer = !is_port_name(s.printer_port);
@@ -151,11 +154,9 @@ bool Printer::open_document() {
     const int count = static_cast<int>(system_printer_names().size());
     const int index = s.system_printer_index >= 0 && s.system_printer_index < count ? s.system_printer_index : 0;
     if (!system_ || !system_->begin(index, document_name)) {
-        if (!no_printer_reported_) ctx_.meldung("Systemdrucker nicht bereit: " + s.printer_port);
-        no_printer_reported_ = true;
+        report_output_failure(s.printer_port, "Systemdrucker nicht bereit");
         return false;
     }
-    no_printer_reported_ = false;
     print_y = 0;
     dots_per_mm_x = dots_per_mm(system_->dpi_x());
     dots_per_mm_y = dots_per_mm(system_->dpi_y());
@@ -214,17 +215,45 @@ void Printer::drucke_port(const std::string& line) {
     const StationSettings& s = ctx_.settings;
     const std::string bytes = umlaut(line);
     if (s.printer_port.starts_with("lpt")) {
-        append_to_device(device_of(s.printer_port), bytes + "\r\n");
+        const auto device = device_of(s.printer_port);
+        const std::string failure = append_to_device(device, bytes + "\r\n");
+        if (!failure.empty()) report_output_failure(device.string(), failure);
         pause_ms(s.parallel_line_pause_ms);
         return;
     }
-    if (!s.printer_port.starts_with("com")) return;
+    if (!s.printer_port.starts_with("com")) {
+        report_output_failure("", "kein Anschluss lpt oder com");
+        return;
+    }
     open_com();
-    printer_line_.write(bytes);
+    bool written = printer_line_.write(bytes);
     pause_ms(s.serial_line_pause_ms);
-    if (append_crlf) printer_line_.write("\r\n");
+    if (append_crlf && written) written = printer_line_.write("\r\n");
     append_crlf = true;
     close_com();
+    if (!written) report_output_failure(device_of(s.printer_port).string(), printer_line_.error());
+}
+
+// The first line of a document that does not reach its device is reported:
+// one trace line naming the printer and the device, and the same text in the
+// log book. Later lines of the document fail alike and are only counted, so
+// the callers can tell a document that was not printed.
+void Printer::report_output_failure(const std::string& device, const std::string& what) {
+    ++output_failures_;
+    if (failure_reported_) return;
+    failure_reported_ = true;
+    std::string text = "Druckfehler";
+    if (printer_number_ != 0) text += " Drucker " + std::to_string(printer_number_) + ",";
+    text += " " + ctx_.settings.printer_port;
+    if (!device.empty() && device != ctx_.settings.printer_port) text += " (" + device + ")";
+    text += ": " + what;
+    ctx_.meldung(text);
+    if (!log_book) return;
+    try {
+        log_book(text);
+    } catch (const std::exception&) {
+        // The trace line stands; the printout must not fail a second time.
+    }
 }
 
 std::filesystem::path Printer::device_of(const std::string& port) const {
@@ -249,7 +278,8 @@ void Printer::end_sequence() {
 void Printer::driver_end_code() {}
 
 void Printer::end_print_document() {
-    if (system_) system_->end();
+    if (system_ && !system_->end()) report_output_failure(ctx_.settings.printer_port, "Druckauftrag nicht abgeschlossen");
+    failure_reported_ = false;
 }
 
 std::vector<std::string> Printer::system_printer_names() const {

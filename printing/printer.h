@@ -13,6 +13,7 @@
 // end_print_document. Single-threaded; nothing here is re-entrant.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -77,6 +78,8 @@ public:
     std::string margin_prefix;
     // Job title of the next system-printer document.
     std::string document_name = "tablinker";
+    // Writes a log-book row (device failures); empty in tests without one.
+    std::function<void(const std::string& text)> log_book;
 
     // Loads profile (`pcnummer`, `druckernr`) into the station settings; a
     // missing profile changes nothing.
@@ -84,10 +87,15 @@ public:
     // Slot 'k', 'p', 'b' or '4' becomes the current font. Throws PrintError
     // (and ends an open system-printer document there) when a size is no number.
     void use_font(char slot);
-    // One line on the current target. Device failures lose the line
-    // silently; only a settings text that is no number throws PrintError.
+    // One line on the current target. A device that cannot be opened or
+    // written loses the line and is reported once per document (trace line
+    // and log-book row); only a settings text that is no number throws
+    // PrintError.
     void drucke(const std::string& line);
     bool document_open() const { return system_ && system_->is_open(); }
+    // Lines that did not reach their device since start. A document whose
+    // lines all arrived leaves the count as it found it.
+    std::uint64_t output_failures() const { return output_failures_; }
     // The receipt QR code in the open system-printer document: 3 mm below
     // the last line, a 35 mm square 20 mm from the left edge, the next line
     // 40 mm further down. A symbol that would cross the bottom margin starts
@@ -135,7 +143,11 @@ private:
     OutputTarget target_ = OutputTarget::device;
     SerialConfig printer_line_config_, display_line_config_, drawer_line_config_;
     SerialLine printer_line_, display_line_, drawer_line_;
-    bool no_printer_reported_ = false;
+    void report_output_failure(const std::string& device, const std::string& what);
+
+    int printer_number_ = 0;          // profile loaded last
+    std::uint64_t output_failures_ = 0;
+    bool failure_reported_ = false;   // the current document's failure is traced
 };
 
 }  // namespace tl

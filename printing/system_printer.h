@@ -48,7 +48,8 @@ public:
     virtual void draw_qr(const QrSymbol& symbol, int left, int top, int width, int height) = 0;
     virtual void new_page() = 0;
     // Releases the pages to the printer.
-    virtual void end() = 0;
+    // False when the printing system did not take the document.
+    virtual bool end() = 0;
 };
 
 }  // namespace tl

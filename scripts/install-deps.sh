@@ -17,8 +17,9 @@ packages=(
   cups printer-driver-cups-pdf poppler-utils
   # QR symbols, SFTP, keystroke typer
   libqrcodegencpp-dev libssh-dev libx11-dev libxtst-dev
-  # a virtual X server for the keystroke typer's tests
-  xvfb
+  # a virtual X server for the keystroke typer's tests and the console's
+  # pictures (xvfb-run needs xauth)
+  xvfb xauth
   # the signing-service stand-in (brainpoolP384r1 signatures) and reading
   # printed QR codes back in the tests
   libssl-dev zbar-tools

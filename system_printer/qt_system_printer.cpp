@@ -113,11 +113,12 @@ void QtSystemPrinter::new_page() {
     if (is_open()) impl_->printer->newPage();
 }
 
-void QtSystemPrinter::end() {
-    if (!is_open()) return;
-    impl_->painter->end();
+bool QtSystemPrinter::end() {
+    if (!is_open()) return true;
+    const bool ended = impl_->painter->end() && impl_->printer->printerState() != QPrinter::Error;
     impl_->painter.reset();
     impl_->printer.reset();
+    return ended;
 }
 
 }  // namespace tl

@@ -31,7 +31,7 @@ public:
     bool draw_image(const std::filesystem::path& file, int left, int top, int right, int bottom) override;
     void draw_qr(const QrSymbol& symbol, int left, int top, int width, int height) override;
     void new_page() override;
-    void end() override;
+    bool end() override;
 
 private:
     struct Impl;

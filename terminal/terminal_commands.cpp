@@ -1,5 +1,7 @@
 #include "terminal/terminal_commands.h"
 
+#include "core/scoped_value.h"
+
 namespace tl {
 
 namespace {
@@ -10,7 +12,9 @@ std::string bill_prefix(const Message& m) { return "Beleg " + m.field(3) + "/" +
 
 void register_terminal_commands(Dispatcher& dispatcher, Context& ctx, CardPayment& card, GuestReceipt& receipt) {
     dispatcher.register_command('G', [&ctx, &receipt](const Message& m) {
-        ctx.dispatch.print_on_terminal = true;
+        // Only this bill goes to the terminal: a bill the console prints
+        // next belongs on paper.
+        const ScopedValue on_terminal(ctx.dispatch.print_on_terminal, true, false);
         ctx.till.bill_receipt_no = ctx.dispatch.last_settled_receipt_no;
         ctx.till.bill_split_no = ctx.dispatch.last_settled_split_no;
         receipt.drucke_bon();

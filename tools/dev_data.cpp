@@ -44,6 +44,7 @@ void write_demo_station_files(const std::string& directory, int terminal_port) {
     set(141, "0");                   // no pause after serial lines (files here)
     set(142, "0");                   // no pause after parallel lines (files here)
     set(243, "1");                   // order-round line on kitchen tickets
+    set(263, "1");                   // cancellation tickets
     set(295, "2");                   // kitchen printer for articles without group
     set(372, "1");                   // PC number
     set(411, "1");                   // payment line on receipts

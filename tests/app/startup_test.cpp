@@ -9,6 +9,7 @@
 #include "app/server.h"
 #include "app/startup.h"
 #include "catalogue/catalogue.h"
+#include "ledger/schema_indexes.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -157,6 +158,37 @@ TEST_F(ServerTest, AStationFileErrorIsShownOnceNotAtEveryActivation) {
     server.reload_station_settings();
     EXPECT_EQ(dialogs.messages.size(), 2u);
     server.finish();
+}
+
+// A database made before the server's indexes gets them at the next start,
+// once, and nothing but them.
+TEST_F(ServerTest, MissingIndexesAreAddedAtStartOnce) {
+    const auto columns = [&] {
+        return db.scalar("select count(*) anzahl from rdb$relation_fields where rdb$relation_name in ('KASSE', 'TISCHRES', 'KASSEB')",
+                         {}, "anzahl");
+    };
+    db.open();
+    const double before = columns();
+    for (const auto& index : tl::server_indexes()) db.execute_script(std::string("drop index ") + index.name);
+    db.close();
+    const auto added = [&] {
+        tl::Server server(dir.path(), clock, dialogs);
+        EXPECT_FALSE(server.start().ended);
+        std::vector<std::string> lines;
+        for (const auto& m : server.trace().messages())
+            if (m.rfind("Index ", 0) == 0) lines.push_back(m);
+        server.finish();
+        return lines;
+    };
+    EXPECT_EQ(added(), (std::vector<std::string>{"Index IX_KASSE_DATUM angelegt", "Index IX_TISCHRES_TISCH angelegt",
+                                                 "Index IX_KASSEB_BELEG_POSI angelegt"}));
+    EXPECT_EQ(added(), std::vector<std::string>{});
+    db.open();
+    for (const auto& index : tl::server_indexes())
+        EXPECT_EQ(db.scalar("select count(*) anzahl from rdb$indices where rdb$index_name = :n", {{"n", index.name}}, "anzahl"), 1)
+            << index.name;
+    EXPECT_EQ(columns(), before);
+    db.close();
 }
 
 TEST_F(ServerTest, TseRowStartsTheSigningService) {

@@ -99,18 +99,19 @@ TEST_F(StationLoadTest, EdgeCasesOfTheStationFile) {
          "1/1", ""},
         {"line 295: first two characters", station_file({{295, "123"}}), 14, 5,
          [](const tl::StationSettings& s) { return s.default_kitchen_printer; }, "12", ""},
+        // The later lines are not read; the business date is still computed.
         {"line 10 not an integer stops the load", station_file({{9, "4"}, {10, "6,5"}, {11, "30"}, {106, "08:00"}}), 14, 5,
          [](const tl::StationSettings& s) {
              return std::to_string(s.qty_width) + "/" + std::to_string(s.price_width) + "/" +
                     std::to_string(s.article_width) + " " + tl::format_date(s.business_date);
          },
-         "4/6/24 01.01.1900", "'6,5' ist kein gültiger Integerwert"},
+         "4/6/24 09.12.2026", "'6,5' ist kein gültiger Integerwert"},
         {"line 26 not an integer stops the load", station_file({{26, "zwei"}}), 14, 5,
          [](const tl::StationSettings& s) { return std::to_string(s.till_number); }, "1",
          "'zwei' ist kein gültiger Integerwert"},
-        {"invalid day-change time stops after the captions", station_file({{106, "25:99"}}), 14, 5,
+        {"invalid day-change time is shown and 08:00 is taken", station_file({{106, "25:99"}}), 7, 59,
          [](const tl::StationSettings& s) { return s.day_change_time + " " + tl::format_date(s.business_date); },
-         "25:99 01.01.1900", "'25:99' ist keine gültige Uhrzeit"},
+         "08:00 08.12.2026", "'25:99' ist keine gültige Uhrzeit"},
         {"pair 76/77 with one non-integer: 200/280", station_file({{76, "150"}, {77, "x"}}), 14, 5,
          [](const tl::StationSettings& s) { return std::to_string(s.blattb) + "/" + std::to_string(s.blatth); },
          "200/280", ""},
@@ -265,6 +266,32 @@ TEST_F(StationLoadTest, UnselectedSettingsAndBadPausesKeepTheirPreviousValues) {
     EXPECT_EQ(settings.serial_parity, "odd");
     EXPECT_EQ(settings.serial_line_pause_ms, 20);
     EXPECT_EQ(settings.parallel_line_pause_ms, 50);
+}
+
+// Number lines that hold no number take their defaults and are named with
+// file and line; a station without a usable table group works in the first
+// group of the tables.
+TEST_F(StationLoadTest, ProblemsNameFileAndLineAndTheDefaultsApply) {
+    db.execute("insert into tisch (tischnr, gruppennr) values (7, 3)");
+    db.execute("insert into tisch (tischnr, gruppennr) values (8, 5)");
+    db.commit();
+    const tl::StationLoad r = load(station_file({{12, "breit"}, {110, "zehn"}, {124, "\x01x"}, {105, "Saal"}}));
+    EXPECT_TRUE(r.completed);
+    EXPECT_EQ(settings.amount_width, 7);
+    EXPECT_EQ(settings.sgrok, "10");
+    EXPECT_EQ(settings.receipt_printer_number, 1);
+    EXPECT_EQ(settings.table_group, "3");
+    EXPECT_EQ(r.problems, (std::vector<std::string>{
+                              "tillset4.ini Zeile 12: 'breit' ist keine ganze Zahl, es gilt 7",
+                              "tillset4.ini Zeile 110: 'zehn' ist keine ganze Zahl, es gilt 10",
+                              "tillset4.ini Zeile 124: '?x' ist keine ganze Zahl, es gilt 1",
+                              "tillset4.ini Zeile 105: 'Saal' ist keine Tischgruppe, es gilt Gruppe 3 (die erste Gruppe der Tische)",
+                          }));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    EXPECT_EQ(load("9\r\n").problems,
+              (std::vector<std::string>{"tillset4.ini hat nur 1 von 493 Zeilen, die fehlenden gelten als leer",
+                                        "tillset4.ini Zeile 105: keine Tischgruppe angegeben, es gilt Gruppe 3 (die erste Gruppe der Tische)"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The database layer against the real embedded engine: parameters, NULLs,
-// dates, Windows-1252 texts, commit-retaining, nowait lock conflicts, units
+// dates, Windows-1252 texts, real commits, nowait lock conflicts, units
 // of work, generators and the errors a caller sees.
 #include <gtest/gtest.h>
 
@@ -102,14 +102,28 @@ TEST_F(Db, Windows1252TextsRoundTripAsBytes) {
     EXPECT_EQ(hit->integer("anzahl"), 1);
 }
 
-TEST_F(Db, CommitIsVisibleToAnotherAttachmentAndTransactionStaysUsable) {
+TEST_F(Db, CommitEndsTheTransactionAndTheNextHasTheSameParameters) {
     db::Database other;
     open_other(other);
+    const auto transaction = [&] {
+        return db.query_first("select t.mon$transaction_id id, t.mon$isolation_mode iso, t.mon$lock_timeout wait, "
+                              "t.mon$read_only ro from mon$transactions t where t.mon$transaction_id = current_transaction");
+    };
+    const auto first = transaction();
     db.execute("insert into netjob (jobid, puffer) values (1, 'D;12;2;4711;3')");
     EXPECT_EQ(other.scalar("select count(*) anzahl from netjob", {}, "anzahl"), 0.0);
     db.commit();
     EXPECT_EQ(other.scalar("select count(*) anzahl from netjob", {}, "anzahl"), 1.0);
-    // Still the same transaction context: the next statement needs no restart.
+    // A new transaction: read committed with record versions (2), no wait (0),
+    // read-write, like the first.
+    const auto second = transaction();
+    ASSERT_TRUE(first && second);
+    EXPECT_GT(second->integer("id"), first->integer("id"));
+    for (const auto* t : {&*first, &*second}) {
+        EXPECT_EQ(t->integer("iso"), 2);
+        EXPECT_EQ(t->integer("wait"), 0);
+        EXPECT_EQ(t->integer("ro"), 0);
+    }
     db.execute("insert into netjob (jobid, puffer) values (2, 'K;1;;;3')");
     db.commit();
     EXPECT_EQ(other.scalar("select count(*) anzahl from netjob", {}, "anzahl"), 2.0);

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         db_path = tltest::fresh_database(dir / "korvex.fdb", true);
         tl::devdata::write_demo_station_files(dir.path().string());
-        set_station_lines(dir / "tillset4.ini", {{462, "127.0.0.1"}, {463, std::to_string(sim.port())}, {465, "1"}, {467, "Gasthaus Zur Linde"}, {477, "20"}});
+        set_station_lines(dir / "tillset4.ini", {{462, "127.0.0.1"}, {463, std::to_string(sim.port())}, {465, "1"}, {467, "Gasthaus Zur Linde"}, {472, "Vielen Dank!"}, {477, "20"}});
         std::ofstream(dir / "tablinker.conf", std::ios::app) << "terminal.repeat_password=123456\n";
         relay.set_name(db_path);
         relay.open();
@@ -117,9 +117,10 @@ TEST_F(TerminalRun, CardPaymentsRepeatReversalAndTheBillOnTheTerminal) {
     post({"G;10;0;0;3"});
     ASSERT_TRUE(tltest::eventually([&] {
         const Lines p = sim.printed_lines();
-        return std::find(p.begin(), p.end(), "Summe EUR :   13,13") != p.end();
-    }, 20)) << server->out();
+        return std::find(p.begin(), p.end(), "Vielen Dank!") != p.end();
+    }, 30)) << server->out();
     const Lines printed = sim.printed_lines();
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "Summe EUR :   13,13"), printed.end());
     EXPECT_EQ(printed.front(), "Gasthaus Zur Linde");
     for (const auto& l : printed) EXPECT_LE(l.size(), 20u) << l;
     EXPECT_NE(std::find(printed.begin(), printed.end(), "EC-Karten-Zahlung"), printed.end());

@@ -6,6 +6,9 @@
 
 #include <signal.h>
 
+#include <functional>
+#include <random>
+
 #include "core/format.h"
 #include "core/win1252.h"
 #include "db/database.h"
@@ -95,6 +98,44 @@ TEST_F(TillRun, KilledInTheMiddleOfABatchEveryJobIsBookedExactlyOnce) {
         EXPECT_EQ(count("select sum(menge) anzahl from kasseb where artikelnummer = '11' and tischnr = :t", {{"t", table}}), kJobs / 5);
 }
 
+// The server dies while a console operation holds its unit of work open
+// (its booking written, not committed): the console's booking is gone as a
+// whole, the jobs before it are booked once, the jobs that came meanwhile
+// wait in the queue, and the restarted server books each of them once.
+TEST_F(TillRun, KilledInsideAConsoleOperationNothingHalfAndEveryJobOnce) {
+    const auto jobs = [](int from, int n) {
+        std::vector<std::string> out;
+        for (int i = from; i < from + n; ++i) {
+            const int table = 1 + i % 5;
+            out.push_back("D;" + std::to_string(table) + ";1;11;" + std::to_string(1 + (table - 1) % 3));
+        }
+        return out;
+    };
+    const auto booked = [&] { return count("select sum(menge) anzahl from kasseb where artikelnummer = '11'"); };
+    const auto console_booking = [&] {
+        return count("select count(*) anzahl from kasseb where tischnr = 30") +
+               count("select count(*) anzahl from tisch where tischnr = 30 and status <> 'F'");
+    };
+    post(jobs(0, 100));
+    {
+        tltest::ServerProcess console(CONSOLE_UNIT_DRIVER, dir.path(), runtime.path() / "run", "console");
+        ASSERT_TRUE(tltest::eventually([&] { return fs::exists(dir / "console.open"); }, 120)) << console.err();
+        post(jobs(100, 50));
+        EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 30"), 0) << "not committed yet";
+        console.signal(SIGKILL);
+        console.wait();
+    }
+    EXPECT_EQ(booked(), 100);
+    EXPECT_EQ(count("select count(*) anzahl from netjob"), 50);
+    EXPECT_EQ(console_booking(), 0) << "the console's unit of work is undone as a whole";
+    start();
+    ASSERT_TRUE(queue_empty(60)) << server->err();
+    EXPECT_EQ(booked(), 150);
+    for (int table = 1; table <= 5; ++table)
+        EXPECT_EQ(count("select sum(menge) anzahl from kasseb where artikelnummer = '11' and tischnr = :t", {{"t", table}}), 30);
+    EXPECT_EQ(console_booking(), 0);
+}
+
 TEST_F(TillRun, OrderRoundPrintsKitchenAndBarTicketsOnce) {
     start();
     post({"D;12;2;40;3", "D;12;1;11;3", "B;12;;;3"});
@@ -137,6 +178,30 @@ TEST_F(TillRun, BillIsPrintedSettledAndTheTableFreed) {
     EXPECT_EQ(count("select count(*) anzahl from tisch where tischnr = 12 and status = 'F' and belegnr = 0"), 1);
 }
 
+// A dish cancelled after it went to the kitchen: the kitchen gets its
+// cancellation ticket, the ledger a counter-row, the table the new total.
+TEST_F(TillRun, CancellationAfterTheOrderRoundReachesTheKitchen) {
+    start();
+    post({"D;12;3;40;3", "D;12;1;11;3", "B;12;;;3", "S;12;2;40;3"});
+    ASSERT_TRUE(queue_empty(10)) << server->err();
+    const Lines kitchen = printed("kueche.txt");
+    ASSERT_EQ(kitchen.size(), 8u + 9u) << server->err();
+    const Lines ticket(kitchen.end() - 9, kitchen.end());
+    EXPECT_EQ(ticket[0].substr(0, 12), "Uhrzeit:    ");
+    EXPECT_EQ(Lines(ticket.begin() + 1, ticket.end()),
+              (Lines{"Tisch: 12  Kellner:  J\x94rg", "Bestellung # 3", "", "!!!!!!!!! Storno !!!!!!!!!!!!!",
+                     "2X 40 Tomatensuppe            ", "!!!!!!!!! Storno !!!!!!!!!!!!!", " ", "."}));
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 12 and artikelnummer = '40' and status = 'S' and "
+                    "menge = 2 and menged = 2 and stornoart = '2' and stornogrund = 'Zeilenstorno' and kellner_storno = 3"),
+              1);
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where tischnr = 12 and artikelnummer = '40' and status = '1' and menge = 1"), 1);
+    EXPECT_EQ(count("select summe anzahl from tisch where tischnr = 12"),
+              count("select sum(k.preis) anzahl from kasseb k join tisch t on t.belegnr = k.belegnr where t.tischnr = 12 "
+                    "and (k.status <> 'S' or k.status is null)"));
+    EXPECT_DOUBLE_EQ(count("select summe anzahl from tisch where tischnr = 12"), 5.50 + 4.80);
+    EXPECT_NE(server->out().find("Tisch 12 Storno 40"), std::string::npos) << server->out();
+}
+
 // With the signing unit active the server starts the signing service beside
 // itself (here the stand-in signhost, found in the working directory); the
 // bill waits for its signature and prints with the unit's block.
@@ -177,6 +242,57 @@ TEST_F(TillRun, SignedBillThroughTheSigningServiceItStarts) {
     EXPECT_EQ(std::count(bon.begin(), bon.end(), std::string(".")), 1) << "one receipt";
     EXPECT_EQ(tltest::run("cd '" + dir.path().string() + "' && '" SIGNHOST_BINARY "' --verify '" + tl::fiscal_qr_content(d) + "'"),
               tl::win1252_to_utf8("Signatur gültig\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// A station file that cannot be used is named at start, in the trace and
+// on standard error, once; the server runs on the defaults and the demo's
+// table 12 books.
+TEST_F(TillRun, BrokenStationFileIsNamedAndTheServerRunsOnTheDefaults) {
+    std::string random_bytes;
+    std::mt19937 bits(4711);
+    for (int i = 0; i < 4096; ++i) random_bytes += static_cast<char>(bits() & 0xFF);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string named;  // the trace line names file and line
+    } cases[] = {
+        {"random bytes", [&](const fs::path& f) { tltest::write_file(f, random_bytes); }, "tillset4.ini Zeile "},
+        {"one line", [](const fs::path& f) { tltest::write_file(f, "1\r\n"); },
+         "tillset4.ini Zeile 105: keine Tischgruppe angegeben, es gilt Gruppe 1 (die erste Gruppe der Tische)"},
+        {"empty", [](const fs::path& f) { tltest::write_file(f, ""); }, "tillset4.ini ist leer"},
+        {"missing", [](const fs::path& f) { fs::remove(f); }, "tillset4.ini nicht vorhanden"},
+        {"folder", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); }, "tillset4.ini ist ein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        const fs::path file = dir / "tillset4.ini";
+        std::error_code ec;
+        fs::remove_all(file, ec);
+        tl::devdata::write_demo_station_files(dir.path().string());
+        c.make(file);
+        relay.execute("delete from kasseb");
+        relay.execute("update tisch set status = 'F', belegnr = 0, summe = 0, kellnernr = 0 where tischnr = 12");
+        relay.commit();
+        start();
+        post({"D;12;1;20;3"});
+        ASSERT_TRUE(queue_empty(20)) << server->err();
+        EXPECT_EQ(count("select sum(menge) anzahl from kasseb where artikelnummer = '20' and tischnr = 12"), 1);
+        EXPECT_NE(server->out().find(c.named), std::string::npos) << server->out().substr(0, 2000);
+        const std::string err = server->err();
+        const auto at = err.find(c.named);
+        EXPECT_NE(at, std::string::npos) << err;
+        if (at != std::string::npos) {
+            const std::string line = err.substr(at, err.find('\n', at) - at);
+            EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "named once: " << line;
+        }
+        server->signal(SIGTERM);
+        EXPECT_EQ(server->wait(30), 0);
+    }
 }
 
 }  // namespace

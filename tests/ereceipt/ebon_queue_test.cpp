@@ -34,6 +34,7 @@ protected:
         db.commit();
         ebon = std::make_unique<tl::Ebon>(ctx);
         printer->attach_ereceipt_page(ebon.get());
+        receipt->start_ebon = [this] { ebon->start(); };
         receipt->finish_ebon = [this] { ebon->finish(); };
     }
     void TearDown() override {
@@ -52,6 +53,17 @@ protected:
     std::string status() {
         relay.commit();
         return relay.query_first("select status from ebonready where lizenznr = '7'")->text("status");
+    }
+    // Table 12 orders a Pils and pays with the e-receipt switch; the path
+    // its PDF has on the SFTP server.
+    fs::path pils_as_ereceipt() {
+        post({"D;12;2;11;3", "B;12;;;3"});
+        tick();
+        const long long beleg = open_receipt(12);
+        post({"R;12;7;B;3;1"});
+        tick();
+        settle();
+        return sftp.home() / "ebon" / "7" / tl::ebon_names(7, beleg, 0, "").pdf_name;
     }
     long long open_receipt(int table) {
         relay.commit();
@@ -92,13 +104,7 @@ TEST_F(EbonQueueTest, SettleMessageWithTheSwitchUploadsTheReceiptAndMarksTheHand
 // the bill's lines.
 TEST_F(EbonQueueTest, PrinterSwitchedOffStillMakesTheEreceipt) {
     settings.printer_on = "0";
-    post({"D;12;2;11;3", "B;12;;;3"});
-    tick();
-    const long long beleg = open_receipt(12);
-    post({"R;12;7;B;3;1"});
-    tick();
-    settle();
-    const fs::path pdf = sftp.home() / "ebon" / "7" / tl::ebon_names(7, beleg, 0, "").pdf_name;
+    const fs::path pdf = pils_as_ereceipt();
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_NE(run("pdftotext '" + pdf.string() + "' -").find("Pils 0,5l"), std::string::npos);
     EXPECT_EQ(status(), "+");
@@ -127,6 +133,17 @@ TEST_F(EbonQueueTest, TabletJobsAreBookedWhileAnUploadWaitsOnAServerThatNeverAns
         << ::testing::PrintToString(trace);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "E-Bon fertig"), 0);
     EXPECT_EQ(status(), "-");
+}
+
+// An e-receipt abandoned by an error in the middle leaves no line on the
+// next guest's page.
+TEST_F(EbonQueueTest, LinesOfAnAbandonedEreceiptDoNotReachTheNextOne) {
+    ebon->line("Rest eines abgebrochenen Bons");
+    const fs::path pdf = pils_as_ereceipt();
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = run("pdftotext '" + pdf.string() + "' -");
+    EXPECT_EQ(text.find("abgebrochenen"), std::string::npos) << text;
+    EXPECT_NE(text.find("Pils 0,5l"), std::string::npos);
 }
 
 // A hand-shake row whose key is no number: the receipt still becomes a PDF

@@ -29,8 +29,6 @@ const std::string kDashes(37, '-');
 
 class SigningLoop : public tltest::DemoDatabaseTest {
 protected:
-    // The program's system printer, as main attaches it.
-    tl::QtSystemPrinter system_printer;
     void SetUp() override {
         DemoDatabaseTest::SetUp();
         tl::devdata::write_demo_station_files(dir.path().string());
@@ -41,7 +39,6 @@ protected:
         server = std::make_unique<tl::Server>(dir.path(), clock, dialogs);
         ASSERT_FALSE(server->start().ended);
         ops = std::make_unique<tl::Operations>(*server);
-        ops->printer.attach_system_printer(&system_printer);
         pc = server->settings().pc_number;
     }
     void TearDown() override {
@@ -111,6 +108,7 @@ protected:
     tl::ScriptedDialogs dialogs;
     std::unique_ptr<signhost::SigningUnit> unit;
     std::unique_ptr<signhost::SignService> service;
+    tl::QtSystemPrinter system_printer;  // outlives the operations' printer
     std::unique_ptr<tl::Server> server;
     std::unique_ptr<tl::Operations> ops;
     int pc = 0;
@@ -348,6 +346,7 @@ TEST_F(SigningLoop, StartWindowAndRest) {
 // stand-in's --verify accepts it as genuine; one changed digit is not.
 TEST_F(SigningLoop, QrCodeOnTheSystemPrinterIsGenuine) {
     if (!tltest::cups_pdf_queue_ready()) GTEST_SKIP() << "CUPS cannot run on this machine";
+    ops->printer.attach_system_printer(&system_printer);
     db.execute("update drucker set anschluss = 'PDF', qrcode = '1' where pcnummer = :pc and druckernr = :nr",
                {{"pc", pc}, {"nr", server->settings().receipt_printer_number}});
     db.commit();

@@ -247,6 +247,44 @@ TEST_F(Jobs, NoJobRunsInsideAConsoleOperation) {
     EXPECT_EQ(booked(12, "11"), 1);
 }
 
+// Every job ends its transaction with a real commit, and an idle poll keeps
+// none open: Firebird's oldest snapshot follows the work, so old record
+// versions are collected while the server runs.
+TEST_F(Jobs, OldestSnapshotMovesWithTheWork) {
+    struct Counters {
+        long long oldest, next;
+    };
+    const auto counters = [&] {
+        relay.commit();
+        const auto r = relay.query_first("select mon$oldest_snapshot oldest, mon$next_transaction nxt from mon$database");
+        return Counters{r->integer("oldest"), r->integer("nxt")};
+    };
+    settings.merge_positions = true;  // a few positions per receipt: the work is the jobs, not the receipts
+    post({"D;1;1;11;1"});
+    queue->poll();
+    const Counters start = counters();
+    constexpr int kJobs = 5000, kPerPoll = 1000;
+    for (int done = 0; done < kJobs; done += kPerPoll) {
+        std::vector<std::string> batch;
+        for (int i = done; i < done + kPerPoll; ++i) {
+            const int table = 1 + i % 5;  // each table with its own waiter
+            batch.push_back("D;" + std::to_string(table) + ";1;" + (i % 2 ? "11" : "40") + ";" +
+                            std::to_string(1 + (table - 1) % 3));
+        }
+        for (const auto& m : batch)  // one relay commit per thousand keeps the test short
+            relay.execute("insert into netjob (jobid, puffer) values (next value for netjobid, :puffer)", {{"puffer", m}});
+        relay.commit();
+        queue->poll();
+    }
+    queue->poll();  // idle
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(count("select sum(menge) anzahl from kasseb"), kJobs + 1);
+    const Counters end = counters();
+    EXPECT_GT(end.next - start.next, kJobs / 20) << "committed as the work went, in groups of bookings";
+    EXPECT_GT(end.oldest, start.next) << "the oldest snapshot stayed behind the work";
+    EXPECT_LT(end.next - end.oldest, 20) << "oldest " << end.oldest << ", next " << end.next;
+}
+
 TEST_F(Jobs, BadMessagesAreTracedAndTheQueueGoesOn) {
     const std::string binary = "\x01\xFF\x7F;12;\x80\x9F;;3";
     post({"", ";", std::string(300, 'D'), binary, "D;12;1;11' or '1'='1;3", "D;12;1;11;3 or 1=1",

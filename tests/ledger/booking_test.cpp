@@ -651,4 +651,56 @@ TEST_F(RejectedInsert, InsideAJobsUnitTheEarlierBookingsStay) {
     other.close();
 }
 
+// After each booking the view holds the one position written and its sum
+// grows by the position's amount; what the window then shows is what a full
+// read of the receipt shows: inserted and merged positions, a free
+// position, the first position of a new order (read in full), and bookings
+// after a cancellation.
+TEST_F(Booking, ReceiptViewAfterEachBookingIsWhatAFullReadShows) {
+    settings.merge_positions = true;
+    start(12);
+    struct Shown {
+        std::vector<tl::ReceiptViewRow> view;
+        std::string count, sum, edit3, shown_sum;
+        int current;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [&] {
+        return Shown{fields.receipt_view, fields.Edit17, fields.Edit19, fields.Edit3, till.shown_sum, fields.receipt_view_current};
+    };
+    const auto same_as_full_read = [&](const std::string& step) {
+        const Shown incremental = shown();
+        tables.show_receipt();
+        EXPECT_TRUE(incremental == shown()) << step << ": " << incremental.count << " " << incremental.sum << " vs "
+                                            << fields.Edit17 << " " << fields.Edit19;
+    };
+    book("2", "50");
+    same_as_full_read("first position");
+    book("1", "11");
+    same_as_full_read("second position");
+    book("3", "11");
+    same_as_full_read("merged");
+    till.free_position = true;
+    fields.Edit5 = "Brot";
+    book("2", "FF02", "4,20");
+    till.free_position = false;
+    same_as_full_read("free position");
+    // The order goes to the kitchen; the next booking opens a new order.
+    db.execute("update tisch set statust = '1' where tischnr = 12");
+    db.commit();
+    select(12);
+    book("1", "40");
+    EXPECT_EQ(till.order_no, 2);
+    same_as_full_read("new order");
+    book("1", "11");
+    same_as_full_read("new order, second position");
+    // A position cancelled meanwhile is gone from the view from the next
+    // selection on, and the bookings after it go on from there.
+    db.execute("update kasseb set status = 'S' where belegnr = :b and artikelnummer = '40'", {{"b", till.receipt_no}});
+    db.commit();
+    select(12);
+    book("1", "50");
+    same_as_full_read("after a cancellation");
+}
+
 }  // namespace

@@ -152,6 +152,14 @@ TEST_F(Storno, EdgeCases) {
          [&] { round("2", "40", false); }, 1, "1",
          {"1|1|0|5,5|1|||-|-|3|1|0|-", "2|1|1|5,5|S|1|Sofortstorno|3|" + kNow + "|3|1|0|-"},
          "B|0|1|5,5|0 abbild B", {}, {}},
+        {"an open order beside a sent one: the table total still counts both", 12, 1,
+         [&] {
+             round("1", "11", true);
+             round("2", "40", false);
+         },
+         2, "1",
+         {"1|1|1|4,8|1|||-|-|3|1|0|-", "2|1|0|5,5|1|||-|-|3|2|0|-", "3|1|1|5,5|S|1|Sofortstorno|3|" + kNow + "|3|2|0|-"},
+         "B|0|2|10,3|0 abbild B", {}, {}},
         {"5 with 4 sent, 2 cancelled: the 3 left count as sent, no more", 11, 1,
          [&] {
              round("5", "40", true);

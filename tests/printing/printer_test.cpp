@@ -371,7 +371,9 @@ TEST_F(PrinterTest, FontSlotsAndAFontSizeThatIsNoNumber) {
     EXPECT_THROW(printer->use_font('b'), tl::PrintError);
 }
 
-TEST_F(PrinterTest, PortsThatCannotBeOpenedLoseTheLineWithoutHanging) {
+// A port that cannot be opened or written loses the line without hanging
+// and says so: one trace line per document, naming the port and its device.
+TEST_F(PrinterTest, PortsThatCannotBeOpenedLoseTheLineWithoutHangingAndSaySo) {
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_directory(dir / "verzeichnis");
     write_file(dir / "datei.txt", "");
@@ -398,13 +400,21 @@ TEST_F(PrinterTest, PortsThatCannotBeOpenedLoseTheLineWithoutHanging) {
         if (c.mapped != "*unmapped*") map_port(c.port, c.mapped);
         settings.printer_port = c.port;
         printer->drucke("verloren");
+        printer->drucke("auch verloren");
+        printer->end_print_document();
+        const auto lines = trace.messages();
+        trace.forget_messages();
+        ASSERT_EQ(lines.size(), 1u) << c.port << " " << c.mapped;
+        EXPECT_EQ(lines[0].rfind("Druckfehler " + c.port, 0), 0u) << lines[0];
+        if (!c.mapped.empty() && c.mapped != "*unmapped*") EXPECT_NE(lines[0].find(c.mapped), std::string::npos) << lines[0];
     }
+    EXPECT_EQ(printer->output_failures(), 2 * cases.size());
     settings.display_port = "com1";
     settings.drawer_port = "com1";
     printer->kundis("Anzeige", 1);
     printer->ladecom();
     EXPECT_EQ(read_file(dir / "datei.txt"), "");
-    EXPECT_TRUE(trace.messages().empty());
+    EXPECT_TRUE(trace.messages().empty()) << "the display and the drawer are no printers";
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

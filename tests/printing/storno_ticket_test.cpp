@@ -104,6 +104,14 @@ TEST_F(StornoTicket, ShopZeroGoesToDrucker3) {
     EXPECT_TRUE(nothing_printed());
 }
 
+// An article text of several lines gives its first line: a ticket line
+// never carries a line break.
+TEST_F(StornoTicket, FirstLineOfAMultiLineArticleText) {
+    tickets.drucke_stornobon({"50", "Wiener Schnitzel", 18.9, "", 12, 100, 1, 1}, 1);
+    EXPECT_EQ(printed("kueche.txt"), cp437({kTime, "Tisch: 12  Kellner:  Jörg", "", kBanner30, "1X 50 Wiener Schnitzel        ",
+                                            kBanner30}));
+}
+
 // A group without printer numbers (NULL) still reaches a printer: the one
 // for cancellation tickets.
 TEST_F(StornoTicket, GroupWithoutPrinterNumbersGoesToTheSecondPrinter) {

@@ -1,8 +1,8 @@
 // The whole till behind the job queue for the tests of tablet messages: the
 // operations wired as the server wires them (booking, printing, settlement,
-// the dispatcher with its bill and ticket commands, the queue), the demo
-// printers mapped to files of the working directory, and a second
-// attachment that posts messages the way the relay does.
+// cancellation, the dispatcher with its bill, ticket and cancel commands,
+// the queue), the demo printers mapped to files of the working directory,
+// and a second attachment that posts messages the way the relay does.
 #pragma once
 
 #include <memory>
@@ -13,12 +13,16 @@
 #include "jobs/bill_commands.h"
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
+#include "jobs/storno_command.h"
 #include "ledger/booking.h"
+#include "ledger/log_book.h"
+#include "ledger/cancellation.h"
 #include "ledger/settlement.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
+#include "printing/storno_ticket.h"
 #include "tests/support/till_fixture.h"
 
 namespace tltest {
@@ -32,17 +36,24 @@ protected:
         tables = std::make_unique<tl::Tables>(ctx);
         booking = std::make_unique<tl::Booking>(ctx, *tables);
         printer = std::make_unique<tl::Printer>(ctx);
+        printer->log_book = [this](const std::string& text) { tl::logbuch(ctx, text); };
         kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
         receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
         settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *kitchen, *receipt);
+        storno_tickets = std::make_unique<tl::StornoTickets>(ctx, *printer, *kitchen);
+        cancellation = std::make_unique<tl::Cancellation>(ctx, *tables, *storno_tickets);
+        booking->on_cancel = [this] { cancellation->storno(); };
         dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
         tl::register_bill_commands(*dispatcher, ctx, *settlement, *kitchen, *receipt, *printer);
+        tl::register_storno_command(*dispatcher, ctx, *tables, *cancellation);
         queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
         ctx.hooks.show_receipt = [this] { tables->show_receipt(); };
     }
     void TearDown() override {
         queue.reset();
         dispatcher.reset();
+        cancellation.reset();
+        storno_tickets.reset();
         settlement.reset();
         receipt.reset();
         kitchen.reset();
@@ -84,6 +95,8 @@ protected:
     std::unique_ptr<tl::KitchenTickets> kitchen;
     std::unique_ptr<tl::GuestReceipt> receipt;
     std::unique_ptr<tl::Settlement> settlement;
+    std::unique_ptr<tl::StornoTickets> storno_tickets;
+    std::unique_ptr<tl::Cancellation> cancellation;
     std::unique_ptr<tl::Dispatcher> dispatcher;
     std::unique_ptr<tl::JobQueue> queue;
 };

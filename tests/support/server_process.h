@@ -27,6 +27,7 @@ public:
     // within `seconds`.
     std::optional<int> wait(int seconds = 60);
     void signal(int sig);
+    pid_t pid() const { return pid_; }
     // Standard output and error so far, as Windows-1252 bytes.
     std::string out() const;
     std::string err() const;

@@ -16,6 +16,8 @@
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
 #include "printing/terminal_bill.h"
+#include "terminal/card_payment.h"
+#include "terminal/terminal_commands.h"
 #include "tests/support/till_fixture.h"
 
 namespace {
@@ -41,6 +43,7 @@ protected:
         settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *kitchen, *receipt);
         dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
         tl::register_bill_commands(*dispatcher, ctx, *settlement, *kitchen, *receipt, *printer);
+        tl::register_terminal_commands(*dispatcher, ctx, card, *receipt);
         queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
         ctx.hooks.show_receipt = [this] { tables->show_receipt(); };
         settlement->start_card_payment = [this](long long r, long long s, double a) { charges.push_back({r, s, a}); };
@@ -86,6 +89,8 @@ protected:
     std::unique_ptr<tl::JobQueue> queue;
     tl::TerminalState state;
     tl::TerminalBill bill{ctx, state};
+    tl::TerminalLink link{ctx, state};
+    tl::CardPayment card{ctx, state, link};
     std::vector<Charge> charges;
     int print_jobs = 0;
 };
@@ -113,6 +118,26 @@ TEST_F(TerminalTill, SettlementChargesTheBillAndTheTip) {
         EXPECT_EQ(charges[0].split, 0) << c.message;
         EXPECT_NEAR(charges[0].amount, *c.amount, 1e-9) << c.message;
     }
+}
+
+TEST_F(TerminalTill, CommandGPrintsTheLastSettledBillOnTheTerminalOnly) {
+    run({"F;12;1;Menü;3;25.80;1"});
+    const long long settled = relay.query_first("select belegnr from tisch where tischnr = 12")->integer("belegnr");
+    run({"A;12;4711;0,00;3;0", "F;11;1;Suppe;3;4.20;1"});
+    const long long other = relay.query_first("select belegnr from tisch where tischnr = 11")->integer("belegnr");
+    run({"C;11;" + std::to_string(other) + ";0;3;0"});
+    take_trace();
+    run({"G;11;" + std::to_string(other) + ";0;3"});
+    EXPECT_EQ(take_trace(), Lines{"Beleg " + std::to_string(other) + "/0 T11 Rechnung auf EC-Gerät gedruckt "});
+    EXPECT_EQ(print_jobs, 1);
+    const Lines lines(state.druckpuffer.begin(), state.druckpuffer.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Beleg:    " + std::to_string(settled)), lines.end()) << "the bill of the last A, not of C";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Summe EUR :   25,80"), lines.end());
+    EXPECT_FALSE(dispatch.print_on_terminal) << "the next bill goes to paper";
+    // H and I without a terminal job before them do nothing but trace.
+    run({"H;11;1;0;3", "I;11;1;0;3"});
+    EXPECT_EQ(take_trace(), (Lines{"Beleg 1/0 T11 Betrag an EC-Gerät gesendet", "Beleg 1/0 T11 Beleg an EC-Gerät storniert"}));
+    EXPECT_FALSE(link.job_open());
 }
 
 TEST_F(TerminalTill, SplitPartChargesPositionsWithoutBookingKindToo) {

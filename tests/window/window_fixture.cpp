@@ -1,6 +1,10 @@
 #include "tests/window/window_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include "tools/dev_data.h"
@@ -75,6 +79,34 @@ void WindowTest::tablet(std::initializer_list<std::string> messages) {
 
 QLineEdit* WindowTest::edit(const char* form_name) const {
     return window->findChild<QLineEdit*>(QString::fromLatin1(form_name));
+}
+
+bool WindowTest::pages_visible() const { return window->findChild<QTabWidget*>("work_pages")->isVisible(); }
+
+QString WindowTest::current_page() const {
+    auto* pages = window->findChild<QTabWidget*>("work_pages");
+    return pages->tabText(pages->currentIndex());
+}
+
+QStringList WindowTest::page_captions() const {
+    auto* pages = window->findChild<QTabWidget*>("work_pages");
+    QStringList captions;
+    for (int i = 0; i < pages->count(); ++i) captions << pages->tabText(i);
+    return captions;
+}
+
+int WindowTest::receipt_rows() const { return window->findChild<QTableView*>("receipt_grid")->model()->rowCount(); }
+
+QString WindowTest::table_status(int table) const {
+    auto* grid = window->findChild<QTableWidget*>("table_grid");
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == QString::number(table)) return grid->item(r, 1)->text();
+    return {};
+}
+
+QString WindowTest::message_line() const {
+    auto* line = window->findChild<QLabel*>("message_line");
+    return line->isVisible() ? line->text() : QString();
 }
 
 QString WindowTest::focus_name() const {

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,6 +37,16 @@ protected:
     void tablet(std::initializer_list<std::string> messages);
 
     QLineEdit* edit(const char* form_name) const;
+    // The work pages: visible, the caption in front, all captions in order.
+    bool pages_visible() const;
+    QString current_page() const;
+    QStringList page_captions() const;
+    // Rows of the receipt grid and the texts of the table list's first column
+    // and status column, as shown.
+    int receipt_rows() const;
+    QString table_status(int table) const;
+    // The refusal line beside the entries.
+    QString message_line() const;
     QString focus_name() const;
     // The newest trace message (without its time stamp).
     std::string last_trace() const;

@@ -1,0 +1,101 @@
+// Page "Split": the uncancelled positions of the selected receipt, the
+// buttons that move the highlight up and down, the quantity Edit23 that
+// follows the highlighted row, and the move of that quantity to another
+// open table ("umbuchen an Tisch -->", target Edit24).
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/operations.h"
+#include "app/pages/page_util.h"
+#include "app/qt_text.h"
+#include "app/work_pages.h"
+#include "core/format.h"
+
+namespace tl {
+
+WorkPage build_split_page(PageKit& kit) {
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = new_page(kit.pages, &layout);
+    Operations& ops = kit.ops;
+    ConsoleFields& f = ops.ctx.fields;
+
+    auto* grid = new QTableWidget(0, 5, page);
+    grid->setObjectName(QStringLiteral("split_list"));
+    grid->setHorizontalHeaderLabels({to_qt("Pos"), to_qt("Menge"), to_qt("Text"), to_qt("Preis"), to_qt("Beleg")});
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fix_grid_columns(grid, {{"Pos", "0000"}, {"Menge", "0000"}, {"Text", "MMMMMMMMMMMMMMMMMMMM"}, {"Preis", "00000,00"}, {"Beleg", "0"}},
+                     2);
+    layout->addWidget(grid, 1);
+
+    auto* controls = new QHBoxLayout();
+    auto* up = new QPushButton(QString(QChar(0x25B2)), page);
+    up->setObjectName(QStringLiteral("split_up"));
+    auto* down = new QPushButton(QString(QChar(0x25BC)), page);
+    down->setObjectName(QStringLiteral("split_down"));
+    auto* quantity = new QLineEdit(page);
+    quantity->setObjectName(QStringLiteral("Edit23"));
+    quantity->setMaximumWidth(60);
+    auto* move = new QPushButton(to_qt("umbuchen an Tisch -->"), page);
+    move->setObjectName(QStringLiteral("umbuchen"));
+    auto* target = new QLineEdit(page);
+    target->setObjectName(QStringLiteral("Edit24"));
+    target->setMaximumWidth(60);
+    controls->addWidget(up);
+    controls->addWidget(down);
+    controls->addWidget(new QLabel(to_qt("Menge:"), page));
+    controls->addWidget(quantity);
+    controls->addWidget(move);
+    controls->addWidget(target);
+    controls->addStretch(1);
+    layout->addLayout(controls);
+
+    auto rows = std::make_shared<std::vector<SplitListRow>>();
+    // Edit23 follows the highlighted row's quantity.
+    QObject::connect(grid, &QTableWidget::currentCellChanged, page, [&f, rows, quantity](int row, int, int, int) {
+        if (row < 0 || row >= static_cast<int>(rows->size())) return;
+        f.Edit23 = format_whole((*rows)[static_cast<size_t>(row)].menge);
+        quantity->setText(to_qt(f.Edit23));
+    });
+    const auto step = [grid](int by) {
+        const int row = std::clamp(grid->currentRow() + by, 0, std::max(0, grid->rowCount() - 1));
+        if (grid->rowCount() > 0) grid->selectRow(row);
+    };
+    QObject::connect(up, &QPushButton::clicked, page, [step] { step(-1); });
+    QObject::connect(down, &QPushButton::clicked, page, [step] { step(1); });
+    QObject::connect(move, &QPushButton::clicked, page, [&ops, &f, run = kit.run, rows, grid, quantity, target] {
+        const int row = grid->currentRow();
+        const long long posi = row >= 0 && row < static_cast<int>(rows->size()) ? (*rows)[static_cast<size_t>(row)].posi : 0;
+        f.Edit23 = from_qt(quantity->text());
+        f.Edit24 = from_qt(target->text());
+        run([&ops, posi] { ops.transfers.umbuchen_an_tisch(posi); });
+    });
+
+    auto refresh = [&ops, &f, rows, grid, quantity, target] {
+        const int keep = grid->currentRow();
+        *rows = ops.transfers.split_list();
+        grid->setRowCount(static_cast<int>(rows->size()));
+        for (int r = 0; r < static_cast<int>(rows->size()); ++r) {
+            const auto& p = (*rows)[static_cast<size_t>(r)];
+            grid->setItem(r, 0, new QTableWidgetItem(QString::number(p.posi)));
+            grid->setItem(r, 1, new QTableWidgetItem(to_qt(format_whole(p.menge))));
+            grid->setItem(r, 2, new QTableWidgetItem(to_qt(p.text)));
+            grid->setItem(r, 3, new QTableWidgetItem(to_qt(format_amount(p.preis))));
+            grid->setItem(r, 4, new QTableWidgetItem(QString::number(p.splittnr)));
+        }
+        if (!rows->empty()) grid->selectRow(std::clamp(keep, 0, static_cast<int>(rows->size()) - 1));
+        if (!quantity->hasFocus()) quantity->setText(to_qt(f.Edit23));
+        if (!target->hasFocus()) target->setText(to_qt(f.Edit24));
+    };
+    return {to_qt("Split"), page, true, refresh};
+}
+
+}  // namespace tl
