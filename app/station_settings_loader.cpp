@@ -26,7 +26,6 @@ std::optional<int> to_int(std::string_view v) {
 
 std::string first_two(const std::string& v) { return v.substr(0, 2); }
 
-std::string not_an_integer(const std::string& v) { return "'" + v + "' ist kein gültiger Integerwert"; }
 
 // A line's value as a trace line can show it: at most 20 characters, control
 // bytes as "?".

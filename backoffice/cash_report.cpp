@@ -34,7 +34,7 @@ void CashReport::umsatzausgabe() {
     if (!answer) return;
     const auto opening = parse_number(*answer);
     if (!opening) {
-        ctx_.dialogs.message("'" + *answer + "' ist kein gültiger Gleitkommawert");
+        ctx_.dialogs.message(not_a_number(*answer));
         return;
     }
     const auto lines = cash_report_lines(ctx_.settings.business_date, ctx_.till.waiter_name, *opening, cash_turnover());

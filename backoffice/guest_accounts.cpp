@@ -76,7 +76,7 @@ void GuestAccounts::search_room() {
     } else {
         const auto n = parse_integer(room);
         if (!n) {
-            ctx_.dialogs.message("'" + room + "' ist kein gültiger Integerwert");
+            ctx_.dialogs.message(not_an_integer(room));
             return;
         }
         rows = ctx_.db.query(
@@ -113,7 +113,7 @@ std::optional<GuestListRow> GuestAccounts::new_row() {
     if (!f.Edit25.empty()) {
         const auto room = parse_integer(f.Edit25);
         if (!room) {
-            ctx_.dialogs.message("'" + f.Edit25 + "' ist kein gültiger Integerwert");
+            ctx_.dialogs.message(not_an_integer(f.Edit25));
             return std::nullopt;
         }
         row.zimmernr = *room;

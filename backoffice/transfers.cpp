@@ -10,14 +10,6 @@
 
 namespace tl {
 
-namespace {
-
-// What the console shows for an entry that is no number.
-std::string not_an_integer(const std::string& text) { return "'" + text + "' ist kein gültiger Integerwert"; }
-std::string not_a_number(const std::string& text) { return "'" + text + "' ist kein gültiger Gleitkommawert"; }
-
-}  // namespace
-
 std::optional<long long> Transfers::number_field(const std::string& text) {
     auto n = parse_integer(text);
     if (!n) ctx_.dialogs.message(not_an_integer(text));
@@ -195,8 +187,7 @@ void Transfers::umbuchen_an_tisch(long long posi) {
     row.datum = source->datetime("datum").date;
     row.belegnr = target->belegnr;
     row.bestellnr = order ? order->integer("bestellnr") : 0;
-    row.posi = static_cast<long long>(db.scalar("select max(posi) pmax from kasseb where belegnr = :belegnr",
-                                                {{"belegnr", target->belegnr}}, "pmax")) + 1;
+    row.posi = next_posi(db, target->belegnr);
     row.artikelnummer = source->text("artikelnummer");
     row.epreis = epreis;
     row.mwst = source->number("mwst");

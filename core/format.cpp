@@ -99,6 +99,9 @@ std::optional<long long> parse_integer(std::string_view text) {
     return neg ? -v : v;
 }
 
+std::string not_an_integer(std::string_view text) { return "'" + std::string(text) + "' ist kein gültiger Integerwert"; }
+std::string not_a_number(std::string_view text) { return "'" + std::string(text) + "' ist kein gültiger Gleitkommawert"; }
+
 double number_or_zero(std::string_view text) { return parse_number(text).value_or(0.0); }
 
 bool printable_number(double value) { return std::isfinite(value) && std::fabs(value) < 1e9; }

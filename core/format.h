@@ -26,6 +26,10 @@ std::optional<double> parse_number(std::string_view text);
 std::optional<long long> parse_integer(std::string_view text);
 // Number or 0 when the text is not a number.
 double number_or_zero(std::string_view text);
+// The conversion messages the console shows for an entry that is no
+// integer or no decimal number: "'abc' ist kein gültiger Integerwert".
+std::string not_an_integer(std::string_view text);
+std::string not_a_number(std::string_view text);
 
 // True for a quantity or amount the till can print and count: finite and
 // below one thousand million in magnitude. Anything larger fits no receipt

@@ -409,8 +409,7 @@ bool Booking::insert_or_merge(double epreis, double preis, double quantity, bool
     if (!merged) {
         artikelnummer = remove_first(remove_first(artikelnummer, " "), " ");
         PositionRow row;
-        row.posi = static_cast<long long>(db.scalar("select max(posi) posi from kasseb where belegnr = :belegnr",
-                                                    {{"belegnr", till.receipt_no}}, "posi")) + 1;
+        row.posi = next_posi(db, till.receipt_no);
         till.last_posi = row.posi;
         row.kassenr = s.till_number;
         row.datum = s.business_date;

@@ -189,8 +189,7 @@ void Cancellation::cancel_part(const db::Row& c, double quantity) {
                 {"posi", c.integer("posi")}});
 
     PositionRow row;
-    row.posi = static_cast<long long>(db.scalar("select max(posi) posi from kasseb where belegnr = :belegnr",
-                                                {{"belegnr", till.receipt_no}}, "posi")) + 1;
+    row.posi = next_posi(db, till.receipt_no);
     row.kassenr = s.till_number;
     row.datum = s.business_date;
     row.belegnr = till.receipt_no;

@@ -21,6 +21,12 @@ constexpr const char* kInsertPosition =
 
 std::string cut(const std::string& text, size_t size) { return text.size() <= size ? text : text.substr(0, size); }
 
+long long next_posi(db::Database& db, long long belegnr) {
+    return static_cast<long long>(
+               db.scalar("select max(posi) posi from kasseb where belegnr = :belegnr", {{"belegnr", belegnr}}, "posi")) +
+           1;
+}
+
 void insert_position(db::Database& db, const PositionRow& r) {
     db.execute(kInsertPosition, {{"kassenr", r.kassenr},
                                  {"datum", r.datum},

@@ -56,6 +56,10 @@ struct PositionRow {
 // Throws db::Error when the database rejects the row.
 void insert_position(db::Database& db, const PositionRow& row);
 
+// The number the next position of receipt `belegnr` gets: its highest
+// position number + 1, or 1 for a receipt without positions.
+long long next_posi(db::Database& db, long long belegnr);
+
 // Text cut to at most `size` characters (the column's width).
 std::string cut(const std::string& text, size_t size);
 

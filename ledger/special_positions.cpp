@@ -11,9 +11,7 @@ void SpecialPositions::book(const SpecialPosition& p) {
     auto& db = ctx_.db;
     auto& till = ctx_.till;
     const long long receipt = till.receipt_no;
-    const long long posi =
-        static_cast<long long>(db.scalar("select max(posi) posi from kasseb where belegnr = :belegnr",
-                                         {{"belegnr", receipt}}, "posi")) + 1;
+    const long long posi = next_posi(db, receipt);
     const long long order =
         static_cast<long long>(db.scalar("select max(bestellnr) bmax from kasseb where belegnr = :belegnr",
                                          {{"belegnr", receipt}}, "bmax")) + 1;

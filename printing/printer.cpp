@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "catalogue/catalogue.h"
+#include "core/format.h"
 #include "core/scoped_value.h"
 #include "db/database.h"
 
@@ -52,7 +53,7 @@ int print_number(const std::string& text) {
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
-        throw PrintError("'" + text + "' ist kein gültiger Integerwert");
+        throw PrintError(not_an_integer(text));
     }
     return value;
 }
