@@ -15,9 +15,10 @@ Operations::Operations(Server& s)
       booking(ctx, tables),
       printer(ctx),
       kitchen(ctx, printer),
+      order_round(ctx, tables, kitchen),
       receipt(ctx, printer),
       ebon(ctx),
-      settlement(ctx, tables, booking, printer, kitchen, receipt),
+      settlement(ctx, tables, booking, printer, order_round, receipt),
       storno_tickets(ctx, printer, kitchen),
       cancellation(ctx, tables, storno_tickets),
       dispatcher(ctx, tables, booking),
@@ -28,8 +29,7 @@ Operations::Operations(Server& s)
       terminal_bill(ctx, ctx.terminal),
       transfers(ctx, tables),
       guests(ctx, printer) {
-    ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
-    register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
+    register_bill_commands(dispatcher, ctx, settlement, order_round, receipt, printer);
     register_storno_command(dispatcher, ctx, tables, cancellation);
     booking.on_cancel = [this] { cancellation.storno(); };
     register_terminal_commands(dispatcher, ctx, card, receipt);

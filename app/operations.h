@@ -14,6 +14,7 @@
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
 #include "ledger/cancellation.h"
+#include "ledger/order_round.h"
 #include "ledger/settlement.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
@@ -56,6 +57,7 @@ public:
     Booking booking;
     Printer printer;
     KitchenTickets kitchen;
+    OrderRound order_round;
     GuestReceipt receipt;
     Ebon ebon;
     Settlement settlement;

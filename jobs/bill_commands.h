@@ -5,9 +5,9 @@
 
 #include "core/context.h"
 #include "jobs/dispatcher.h"
+#include "ledger/order_round.h"
 #include "ledger/settlement.h"
 #include "printing/guest_receipt.h"
-#include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
 
 namespace tl {
@@ -17,7 +17,7 @@ namespace tl {
 // inserted: without a row of that key nothing changes.
 void ebonready_start(Context& ctx);
 
-void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& settlement, KitchenTickets& kitchen,
+void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& settlement, OrderRound& order_round,
                             GuestReceipt& receipt, Printer& printer);
 
 }  // namespace tl
