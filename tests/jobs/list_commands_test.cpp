@@ -287,6 +287,24 @@ TEST_F(ListCommands, MinusListUnderSigningDeletesItsOwnList) {
     EXPECT_EQ(count("select count(*) anzahl from job where tasknr = 4"), 1);
 }
 
+// Under signing the split part's bill waits for its signature: the request
+// names the part, and nothing is printed before the answer.
+TEST_F(ListCommands, SplitUnderSigningAsksForThePartsSignature) {
+    settings.tse_active = true;
+    run({"D;12;3;11;3", "B;12;;;3"});
+    const long long beleg = receipt_of(12);
+    list(701, {times(kPils, 2)});
+    run({"Z;12;701;B;3;0;0;0,00"});
+    relay.commit();
+    const auto job = relay.query_first("select tasknr, belegnr, splittnr, bestellnr from job where tasknr = 1");
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->integer("belegnr"), beleg);
+    EXPECT_EQ(job->integer("splittnr"), 1);
+    EXPECT_EQ(job->integer("bestellnr"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bon.txt")) << "the bill prints when its signature is back";
+    EXPECT_EQ(rows(beleg, "splittnr, menge, abgerechnet"), (Lines{"0|1|NULL", "1|2|X"}));
+}
+
 // Lists that cannot or need not be worked: nothing booked, nothing lost.
 TEST_F(ListCommands, ListsThatDoNothing) {
     // Another regular waiter's table: refused before the list is read.
