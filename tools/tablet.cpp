@@ -9,7 +9,10 @@
 //     --list <key> <row>   a `splitt` row for list <key>; <row> is
 //                          artikelnummer;text;epreis;menge;ktext;aufpreis;pvariante
 //                          (numbers with a decimal point)
-//     --file <file>        messages from a file, one per line ('#' comments)
+//     --file <file>        messages from a file, one per line ('#' comments);
+//                          a line "--list <key> <row>" is a list row
+// List rows and messages go in in the order they are given, so a list is in
+// place before the Z message that names it.
 //     --wait <seconds>     wait until the server has taken every message
 //     --pause <ms>         pause between messages (a waiter's pace)
 //
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,14 +60,21 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     db::Database database;
     database.set_name(argv[1]);
-    std::vector<std::string> messages;
-    std::vector<std::pair<long long, std::string>> list_rows;
+    // A message, or (with a key) a row of a position list.
+    struct Item {
+        std::optional<long long> list_key;
+        std::string text;
+    };
+    std::vector<Item> items;
+    const auto list_row = [&items](const std::string& key, const std::string& row) {
+        items.push_back({std::atoll(key.c_str()), row});
+    };
     int wait_seconds = 0;
     int pause_ms = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--list" && i + 2 < argc) {
-            list_rows.emplace_back(std::atoll(argv[i + 1]), argv[i + 2]);
+            list_row(argv[i + 1], argv[i + 2]);
             i += 2;
         } else if (a == "--file" && i + 1 < argc) {
             std::ifstream in(argv[++i], std::ios::binary);
@@ -75,7 +86,14 @@ int main(int argc, char** argv) {
             while (std::getline(in, line)) {
                 if (!line.empty() && line.back() == '\r') line.pop_back();
                 if (line.empty() || line[0] == '#') continue;
-                messages.push_back(line);
+                if (line.rfind("--list ", 0) == 0) {
+                    const std::string rest = line.substr(7);
+                    const size_t blank = rest.find(' ');
+                    if (blank == std::string::npos) return usage();
+                    list_row(rest.substr(0, blank), rest.substr(blank + 1));
+                    continue;
+                }
+                items.push_back({std::nullopt, line});
             }
         } else if (a == "--wait" && i + 1 < argc) {
             wait_seconds = std::atoi(argv[++i]);
@@ -84,23 +102,25 @@ int main(int argc, char** argv) {
         } else if (a.rfind("--", 0) == 0) {
             return usage();
         } else {
-            messages.push_back(a);
+            items.push_back({std::nullopt, a});
         }
     }
     std::vector<long long> keys;
     try {
         database.open();
-        for (const auto& [key, row] : list_rows) {
-            auto f = split(row, ';');
-            f.resize(7);
-            database.execute(
-                "insert into splitt (jobid, artikelnummer, text, epreis, menge, ktext, aufpreis, pvariante) "
-                "values (:jobid, :artikelnummer, :text, :epreis, :menge, :ktext, :aufpreis, :pvariante)",
-                {{"jobid", key}, {"artikelnummer", f[0]}, {"text", f[1]}, {"epreis", number(f[2])}, {"menge", number(f[3])},
-                 {"ktext", f[4]}, {"aufpreis", number(f[5])}, {"pvariante", std::atoll(f[6].c_str())}});
-            database.commit();
-        }
-        for (const auto& m : messages) {
+        for (const auto& [list_key, m] : items) {
+            if (list_key) {
+                auto f = split(m, ';');
+                f.resize(7);
+                database.execute(
+                    "insert into splitt (jobid, artikelnummer, text, epreis, menge, ktext, aufpreis, pvariante) "
+                    "values (:jobid, :artikelnummer, :text, :epreis, :menge, :ktext, :aufpreis, :pvariante)",
+                    {{"jobid", *list_key}, {"artikelnummer", f[0]}, {"text", f[1]}, {"epreis", number(f[2])},
+                     {"menge", number(f[3])}, {"ktext", f[4]}, {"aufpreis", number(f[5])},
+                     {"pvariante", std::atoll(f[6].c_str())}});
+                database.commit();
+                continue;
+            }
             const long long key = database.generator("netjobid");
             database.execute("insert into netjob (jobid, puffer) values (:jobid, :puffer)", {{"jobid", key}, {"puffer", m}});
             database.commit();
