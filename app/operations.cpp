@@ -1,5 +1,6 @@
 #include "app/operations.h"
 
+#include "core/scoped_value.h"
 #include "db/database.h"
 #include "jobs/bill_commands.h"
 #include "jobs/storno_command.h"
@@ -18,9 +19,11 @@ Operations::Operations(Server& s)
       receipt(ctx, printer),
       ebon(ctx),
       settlement(ctx, tables, booking, printer, kitchen, receipt),
+      splitting(ctx, settlement),
       storno_tickets(ctx, printer, kitchen),
       cancellation(ctx, tables, storno_tickets),
       dispatcher(ctx, tables, booking),
+      list_commands(ctx, tables, booking, cancellation, splitting, settlement, kitchen),
       queue(ctx, tables, booking, dispatcher),
       service_results(ctx),
       terminal_link(ctx, ctx.terminal),
@@ -31,6 +34,7 @@ Operations::Operations(Server& s)
     ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
     register_storno_command(dispatcher, ctx, tables, cancellation);
+    register_list_commands(dispatcher, list_commands);
     booking.on_cancel = [this] { cancellation.storno(); };
     register_terminal_commands(dispatcher, ctx, card, receipt);
     settlement.start_card_payment = [this](long long receipt_no, long long split_no, double amount) {
@@ -82,14 +86,7 @@ void Operations::reload_console_receipt() {
 }
 
 void Operations::print_collective_bill() {
-    auto& till = ctx.till;
-    const long long part = till.bill_split_no;
-    till.bill_split_no = 0;
-    struct Restore {
-        long long& field;
-        long long value;
-        ~Restore() { field = value; }
-    } restore{till.bill_split_no, part};
+    const ScopedValue<long long> whole(ctx.till.bill_split_no, 0);
     settlement.print_selected_bill();
 }
 

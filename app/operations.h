@@ -12,9 +12,11 @@
 #include "ereceipt/ebon.h"
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
+#include "jobs/list_commands.h"
 #include "ledger/booking.h"
 #include "ledger/cancellation.h"
 #include "ledger/settlement.h"
+#include "ledger/splitting.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
 #include "printing/kitchen_tickets.h"
@@ -59,9 +61,14 @@ public:
     GuestReceipt receipt;
     Ebon ebon;
     Settlement settlement;
+    // Split parts of a receipt: the tablet's split lists and the console's
+    // split tab.
+    Splitting splitting;
     StornoTickets storno_tickets;
     Cancellation cancellation;
     Dispatcher dispatcher;
+    // The tablet's position lists (command Z).
+    ListCommands list_commands;
     JobQueue queue;
     ServiceResults service_results;
     // The card terminal: the link over the link state `ctx.terminal` (what

@@ -236,15 +236,4 @@ void Transfers::umbuchen_an_tisch(long long posi) {
     tables_.show_receipt();
 }
 
-std::vector<SplitListRow> Transfers::split_list() {
-    std::vector<SplitListRow> list;
-    if (ctx_.till.receipt_no == 0) return list;
-    for (const auto& r : ctx_.db.query("select posi, menge, text, epreis, preis, splittnr from kasseb where belegnr = :belegnr "
-                                       " and (status <> 'S' or status is null) order by posi",
-                                       {{"belegnr", ctx_.till.receipt_no}}))
-        list.push_back({r.integer("posi"), r.number("menge"), r.text("text"), r.number("epreis"), r.number("preis"),
-                        r.integer("splittnr")});
-    return list;
-}
-
 }  // namespace tl

@@ -17,16 +17,6 @@
 
 namespace tl {
 
-// One row of the split tab's position list.
-struct SplitListRow {
-    long long posi = 0;
-    double menge = 0;
-    std::string text;
-    double epreis = 0;
-    double preis = 0;
-    long long splittnr = 0;
-};
-
 class Transfers {
 public:
     Transfers(Context& ctx, Tables& tables) : ctx_(ctx), tables_(tables) {}
@@ -44,9 +34,6 @@ public:
     // "umbuchen an Tisch -->": Edit23 pieces of position `posi` of the
     // selected receipt to the open table in Edit24.
     void umbuchen_an_tisch(long long posi);
-    // The split tab's list: the uncancelled positions of the selected
-    // receipt by position number.
-    std::vector<SplitListRow> split_list();
 
 private:
     struct TableRow {

@@ -10,12 +10,6 @@ namespace tl {
 
 namespace {
 
-long long integer_field(const Message& m, int n) {
-    const auto v = parse_integer(m.field(n));
-    if (!v) throw std::runtime_error("Feld " + std::to_string(n) + " \"" + m.field(n) + "\" ist keine ganze Zahl");
-    return *v;
-}
-
 // R and A: the settlement of the whole receipt by the tablet.
 void settle(Context& ctx, Settlement& settlement, const Message& m, bool by_card) {
     auto& till = ctx.till;
@@ -24,11 +18,7 @@ void settle(Context& ctx, Settlement& settlement, const Message& m, bool by_card
     till.payment_type = "B";
     const std::string& f4 = m.field(4);
     const std::string tip = f4.find(',') == std::string::npos ? "0,00" : f4;
-    // A tip no receipt can print is refused before anything is settled.
-    if (const auto v = parse_number(tip); v && !printable_number(*v)) {
-        ctx.meldung(Dispatcher::table_prefix(m) + " Trinkgeld " + tip + " ungültig, nicht abgerechnet");
-        return;
-    }
+    if (!tip_accepted(ctx, m, tip)) return;
     if (by_card) {
         settlement.assign_payment_type("K");
         till.payment_type = "K";
@@ -39,7 +29,7 @@ void settle(Context& ctx, Settlement& settlement, const Message& m, bool by_card
     d.print_on_terminal = false;
     d.last_settled_receipt_no = till.receipt_no;
     d.last_settled_split_no = till.split_no;
-    d.ebon_key = integer_field(m, 3);
+    d.ebon_key = m.integer_field(3);
     d.ebon_mode = m.field(6) == "1";
     ebonready_start(ctx);
     till.tip_text = tip;
@@ -49,6 +39,14 @@ void settle(Context& ctx, Settlement& settlement, const Message& m, bool by_card
 }
 
 }  // namespace
+
+bool tip_accepted(Context& ctx, const Message& m, const std::string& tip) {
+    if (const auto v = parse_number(tip); v && !printable_number(*v)) {
+        ctx.meldung(Dispatcher::table_prefix(m) + " Trinkgeld " + tip + " ungültig, nicht abgerechnet");
+        return false;
+    }
+    return true;
+}
 
 void ebonready_start(Context& ctx) {
     ctx.db.execute(
@@ -69,9 +67,9 @@ void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& se
     dispatcher.register_command('R', [&ctx, &settlement](const Message& m) { settle(ctx, settlement, m, false); });
     dispatcher.register_command('A', [&ctx, &settlement](const Message& m) { settle(ctx, settlement, m, true); });
     dispatcher.register_command('C', [&ctx, &receipt, &printer](const Message& m) {
-        ctx.till.bill_receipt_no = integer_field(m, 3);
-        ctx.till.bill_split_no = integer_field(m, 4);
-        ctx.dispatch.ebon_key = integer_field(m, 6);
+        ctx.till.bill_receipt_no = m.integer_field(3);
+        ctx.till.bill_split_no = m.integer_field(4);
+        ctx.dispatch.ebon_key = m.integer_field(6);
         printer.lade_drucker(ctx.settings.pc_number, ctx.settings.receipt_printer_number);
         ctx.dispatch.print_on_terminal = false;
         const auto failures = printer.output_failures();

@@ -17,6 +17,11 @@ namespace tl {
 // inserted: without a row of that key nothing changes.
 void ebonready_start(Context& ctx);
 
+// A tip no receipt can print (a number beyond the receipt's columns) is
+// refused before anything is settled: false, with a trace line. A tip that
+// is no number at all counts as 0 and is accepted.
+bool tip_accepted(Context& ctx, const Message& m, const std::string& tip);
+
 void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& settlement, KitchenTickets& kitchen,
                             GuestReceipt& receipt, Printer& printer);
 

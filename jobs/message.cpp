@@ -1,5 +1,9 @@
 #include "jobs/message.h"
 
+#include <stdexcept>
+
+#include "core/format.h"
+
 namespace tl {
 
 Message Message::split(std::string_view puffer) {
@@ -15,6 +19,12 @@ Message Message::split(std::string_view puffer) {
         pos = semi + 1;
     }
     return m;
+}
+
+long long Message::integer_field(int n) const {
+    const auto v = parse_integer(field(n));
+    if (!v) throw std::runtime_error("Feld " + std::to_string(n) + " \"" + field(n) + "\" ist keine ganze Zahl");
+    return *v;
 }
 
 const std::string& Message::field(int n) const {

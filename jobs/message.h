@@ -25,6 +25,8 @@ public:
     // Field 2 as the table entry takes it: "0" when empty.
     std::string table() const;
     const std::string& waiter() const { return field(5); }
+    // Field n as a whole number; throws, naming the field, when it is not one.
+    long long integer_field(int n) const;
 
 private:
     std::vector<std::string> fields_;

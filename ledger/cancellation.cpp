@@ -188,25 +188,14 @@ void Cancellation::cancel_part(const db::Row& c, double quantity) {
                 {"belegnr", till.receipt_no},
                 {"posi", c.integer("posi")}});
 
-    PositionRow row;
+    PositionRow row = copied_position(c);
     row.posi = next_posi(db, till.receipt_no);
     row.kassenr = s.till_number;
     row.datum = s.business_date;
     row.belegnr = till.receipt_no;
     row.tischnr = till.table_no;
     row.splittnr = till.split_no;
-    row.artikelnummer = c.text("artikelnummer");
-    row.mwst = c.number("mwst");
-    row.epreis = c.number("epreis");
-    row.text = c.text("text");
-    row.ktext = c.text("ktext");
-    row.buart = c.text("buart");
-    row.bestellnr = c.integer("bestellnr");
     row.inhaus = c.text("inhaus");
-    row.gastname = c.text("gastname");
-    row.gastnr = c.number("gastnr");
-    row.zimmernr = c.number("zimmernr");
-    row.zahlart = c.text("zahlart");
     row.menge = quantity;
     row.menged = quantity;
     row.preis = quantity * row.epreis;

@@ -1,6 +1,7 @@
 #include "ledger/position_row.h"
 
 #include "db/database.h"
+#include "db/row.h"
 
 namespace tl {
 
@@ -25,6 +26,22 @@ long long next_posi(db::Database& db, long long belegnr) {
     return static_cast<long long>(
                db.scalar("select max(posi) posi from kasseb where belegnr = :belegnr", {{"belegnr", belegnr}}, "posi")) +
            1;
+}
+
+PositionRow copied_position(const db::Row& c) {
+    PositionRow row;
+    row.artikelnummer = c.text("artikelnummer");
+    row.mwst = c.number("mwst");
+    row.epreis = c.number("epreis");
+    row.text = c.text("text");
+    row.ktext = c.text("ktext");
+    row.buart = c.text("buart");
+    row.bestellnr = c.integer("bestellnr");
+    row.gastname = c.text("gastname");
+    row.gastnr = c.number("gastnr");
+    row.zimmernr = c.number("zimmernr");
+    row.zahlart = c.text("zahlart");
+    return row;
 }
 
 void insert_position(db::Database& db, const PositionRow& r) {

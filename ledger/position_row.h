@@ -13,6 +13,7 @@
 
 namespace db {
 class Database;
+class Row;
 }
 
 namespace tl {
@@ -52,6 +53,11 @@ struct PositionRow {
     std::string stornoart;
     std::string stornogrund;
 };
+
+// A new row carrying what a position split off another keeps of it: the
+// article, VAT rate, unit price, texts, booking kind, order round, guest and
+// payment type. Quantities, numbers and marks are the caller's.
+PositionRow copied_position(const db::Row& source);
 
 // Throws db::Error when the database rejects the row.
 void insert_position(db::Database& db, const PositionRow& row);

@@ -81,7 +81,7 @@ WorkPage build_split_page(PageKit& kit) {
 
     auto refresh = [&ops, &f, rows, grid, quantity, target] {
         const int keep = grid->currentRow();
-        *rows = ops.transfers.split_list();
+        *rows = ops.splitting.split_list();
         grid->setRowCount(static_cast<int>(rows->size()));
         for (int r = 0; r < static_cast<int>(rows->size()); ++r) {
             const auto& p = (*rows)[static_cast<size_t>(r)];

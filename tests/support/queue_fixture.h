@@ -13,11 +13,13 @@
 #include "jobs/bill_commands.h"
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
+#include "jobs/list_commands.h"
 #include "jobs/storno_command.h"
 #include "ledger/booking.h"
 #include "ledger/log_book.h"
 #include "ledger/cancellation.h"
 #include "ledger/settlement.h"
+#include "ledger/splitting.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
 #include "printing/kitchen_tickets.h"
@@ -46,12 +48,18 @@ protected:
         dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
         tl::register_bill_commands(*dispatcher, ctx, *settlement, *kitchen, *receipt, *printer);
         tl::register_storno_command(*dispatcher, ctx, *tables, *cancellation);
+        splitting = std::make_unique<tl::Splitting>(ctx, *settlement);
+        list_commands =
+            std::make_unique<tl::ListCommands>(ctx, *tables, *booking, *cancellation, *splitting, *settlement, *kitchen);
+        tl::register_list_commands(*dispatcher, *list_commands);
         queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
         ctx.hooks.show_receipt = [this] { tables->show_receipt(); };
     }
     void TearDown() override {
         queue.reset();
         dispatcher.reset();
+        list_commands.reset();
+        splitting.reset();
         cancellation.reset();
         storno_tickets.reset();
         settlement.reset();
@@ -97,6 +105,8 @@ protected:
     std::unique_ptr<tl::Settlement> settlement;
     std::unique_ptr<tl::StornoTickets> storno_tickets;
     std::unique_ptr<tl::Cancellation> cancellation;
+    std::unique_ptr<tl::Splitting> splitting;
+    std::unique_ptr<tl::ListCommands> list_commands;
     std::unique_ptr<tl::Dispatcher> dispatcher;
     std::unique_ptr<tl::JobQueue> queue;
 };
