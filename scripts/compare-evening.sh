@@ -10,7 +10,10 @@
 # The card-terminal simulator of the demo listens on 127.0.0.1:20007, so
 # only one demo evening can run on the machine at a time: the script waits
 # while the port is taken. The evening's console output goes to
-# CHECKOUT/evening.out.
+# CHECKOUT/evening.out. CHECKOUT/demo is made anew: a fresh demo database
+# alone is not enough, the signing unit keeps its counters beside it
+# (signhost.state), so a second evening would print other transaction
+# numbers.
 set -euo pipefail
 
 save=""
@@ -53,7 +56,7 @@ while ss -ltn | grep -q ":$port\b"; do
 done
 
 log="$checkout/evening.out"
-rm -f "$checkout"/demo/{kueche,bar,bondrucker}.txt
+rm -rf "$checkout/demo"
 setsid bash "$checkout/scripts/run-demo.sh" --fresh --evening > "$log" 2>&1 &
 demo=$!
 # run-demo.sh keeps the server running after the evening; it is ended once
