@@ -57,6 +57,15 @@ public:
     // The e-receipt page that takes the lines of documents printed to
     // OutputTarget::ereceipt.
     void attach_ereceipt_page(EreceiptTarget* page) { ereceipt_page_ = page; }
+    bool has_ereceipt_page() const { return ereceipt_page_ != nullptr; }
+    // The attached e-receipt page starts a new e-receipt, or finishes the
+    // one printed; nothing without a page.
+    void start_ereceipt() {
+        if (ereceipt_page_) ereceipt_page_->start();
+    }
+    void finish_ereceipt() {
+        if (ereceipt_page_) ereceipt_page_->finish();
+    }
 
     // The target of the document printed now, until the returned guard ends;
     // documents print to the device unless they choose otherwise.
