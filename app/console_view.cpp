@@ -248,7 +248,7 @@ void ConsoleView::build_menu(QMainWindow* window) {
     add_action("Bondruck", QKeySequence(Qt::Key_Delete), [this] {
         run([this] {
             ops_.ctx.dispatch.ebon_mode = false;
-            ops_.kitchen.bon();
+            ops_.order_round.send();
         });
     });
 }

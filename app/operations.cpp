@@ -16,14 +16,15 @@ Operations::Operations(Server& s)
       booking(ctx, tables),
       printer(ctx),
       kitchen(ctx, printer),
+      order_round(ctx, tables, kitchen),
       receipt(ctx, printer),
       ebon(ctx),
-      settlement(ctx, tables, booking, printer, kitchen, receipt),
+      settlement(ctx, tables, booking, printer, order_round, receipt),
       splitting(ctx, settlement),
       storno_tickets(ctx, printer, kitchen),
       cancellation(ctx, tables, storno_tickets),
       dispatcher(ctx, tables, booking),
-      list_commands(ctx, tables, booking, cancellation, splitting, settlement, kitchen),
+      list_commands(ctx, tables, booking, cancellation, splitting, settlement, order_round),
       queue(ctx, tables, booking, dispatcher),
       service_results(ctx),
       terminal_link(ctx, ctx.terminal),
@@ -31,8 +32,7 @@ Operations::Operations(Server& s)
       terminal_bill(ctx, ctx.terminal),
       transfers(ctx, tables),
       guests(ctx, printer) {
-    ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
-    register_bill_commands(dispatcher, ctx, settlement, kitchen, receipt, printer);
+    register_bill_commands(dispatcher, ctx, settlement, order_round, receipt, printer);
     register_storno_command(dispatcher, ctx, tables, cancellation);
     register_list_commands(dispatcher, list_commands);
     booking.on_cancel = [this] { cancellation.storno(); };

@@ -15,6 +15,7 @@
 #include "jobs/list_commands.h"
 #include "ledger/booking.h"
 #include "ledger/cancellation.h"
+#include "ledger/order_round.h"
 #include "ledger/settlement.h"
 #include "ledger/splitting.h"
 #include "ledger/tables.h"
@@ -60,6 +61,7 @@ public:
     Booking booking;
     Printer printer;
     KitchenTickets kitchen;
+    OrderRound order_round;
     GuestReceipt receipt;
     Ebon ebon;
     Settlement settlement;

@@ -23,10 +23,6 @@ namespace tl {
 struct ConsoleHooks {
     // The console's records changed; the window re-reads what it shows.
     std::function<void()> changed;
-    // Refreshes the receipt view from the database (the receipt display of
-    // the login and tables operations); used by printing, which sits below
-    // the ledger.
-    std::function<void()> show_receipt;
 };
 
 struct Context {

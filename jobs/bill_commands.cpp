@@ -62,7 +62,7 @@ void ebonready_start(Context& ctx) {
     ctx.db.commit();
 }
 
-void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& settlement, KitchenTickets& kitchen,
+void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& settlement, OrderRound& order_round,
                             GuestReceipt& receipt, Printer& printer) {
     dispatcher.register_command('R', [&ctx, &settlement](const Message& m) { settle(ctx, settlement, m, false); });
     dispatcher.register_command('A', [&ctx, &settlement](const Message& m) { settle(ctx, settlement, m, true); });
@@ -78,10 +78,10 @@ void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& se
         ctx.meldung("Beleg " + m.field(3) + "/" + m.field(4) + " T" + m.field(2) +
                     (printed ? " Rechnung gedruckt " : " Rechnung nicht gedruckt "));
     });
-    dispatcher.register_command('B', [&ctx, &kitchen, &printer](const Message& m) {
+    dispatcher.register_command('B', [&ctx, &order_round, &printer](const Message& m) {
         ctx.dispatch.ebon_mode = false;
         const auto failures = printer.output_failures();
-        kitchen.bon();
+        order_round.send();
         const bool printed = printer.output_failures() == failures;
         ctx.meldung(Dispatcher::table_prefix(m) + (printed ? " Arbeitsbon gedruckt" : " Arbeitsbon nicht gedruckt"));
     });

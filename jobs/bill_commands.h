@@ -5,9 +5,9 @@
 
 #include "core/context.h"
 #include "jobs/dispatcher.h"
+#include "ledger/order_round.h"
 #include "ledger/settlement.h"
 #include "printing/guest_receipt.h"
-#include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
 
 namespace tl {
@@ -22,7 +22,7 @@ void ebonready_start(Context& ctx);
 // is no number at all counts as 0 and is accepted.
 bool tip_accepted(Context& ctx, const Message& m, const std::string& tip);
 
-void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& settlement, KitchenTickets& kitchen,
+void register_bill_commands(Dispatcher& dispatcher, Context& ctx, Settlement& settlement, OrderRound& order_round,
                             GuestReceipt& receipt, Printer& printer);
 
 }  // namespace tl

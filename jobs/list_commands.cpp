@@ -121,7 +121,7 @@ void ListCommands::plus_mobil() {
         till.surcharge = 0;
     }
     delete_list();
-    kitchen_.bon();
+    order_round_.send();
     db.commit();
 }
 

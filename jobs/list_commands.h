@@ -12,24 +12,24 @@
 #include "jobs/dispatcher.h"
 #include "ledger/booking.h"
 #include "ledger/cancellation.h"
+#include "ledger/order_round.h"
 #include "ledger/settlement.h"
 #include "ledger/splitting.h"
 #include "ledger/tables.h"
-#include "printing/kitchen_tickets.h"
 
 namespace tl {
 
 class ListCommands {
 public:
     ListCommands(Context& ctx, Tables& tables, Booking& booking, Cancellation& cancellation, Splitting& splitting,
-                 Settlement& settlement, KitchenTickets& kitchen)
+                 Settlement& settlement, OrderRound& order_round)
         : ctx_(ctx),
           tables_(tables),
           booking_(booking),
           cancellation_(cancellation),
           splitting_(splitting),
           settlement_(settlement),
-          kitchen_(kitchen) {}
+          order_round_(order_round) {}
 
     // Command Z.
     void execute(const Message& m);
@@ -52,7 +52,7 @@ private:
     Cancellation& cancellation_;
     Splitting& splitting_;
     Settlement& settlement_;
-    KitchenTickets& kitchen_;
+    OrderRound& order_round_;
 };
 
 // Registers command Z; `commands` must outlive the dispatcher.

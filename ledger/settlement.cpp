@@ -14,7 +14,7 @@ void Settlement::rechnung() {
     auto& db = ctx_.db;
     auto& till = ctx_.till;
     // The kitchen gets what it has not seen before the bill leaves the table.
-    kitchen_.bon();
+    order_round_.send();
     booking_.update_business_date();
     if (till.receipt_no == 0) return;
     db.commit();

@@ -11,9 +11,9 @@
 
 #include "core/context.h"
 #include "ledger/booking.h"
+#include "ledger/order_round.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
-#include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
 
 namespace tl {
@@ -24,9 +24,9 @@ void create_bill_row(Context& ctx, long long receipt_no, long long split_no);
 
 class Settlement {
 public:
-    Settlement(Context& ctx, Tables& tables, Booking& booking, Printer& printer, KitchenTickets& kitchen,
+    Settlement(Context& ctx, Tables& tables, Booking& booking, Printer& printer, OrderRound& order_round,
                GuestReceipt& receipt)
-        : ctx_(ctx), tables_(tables), booking_(booking), printer_(printer), kitchen_(kitchen), receipt_(receipt) {}
+        : ctx_(ctx), tables_(tables), booking_(booking), printer_(printer), order_round_(order_round), receipt_(receipt) {}
 
     // "Rechnung", F9, the tablet settlements: settles `till.receipt_no` /
     // `till.split_no` with `till.payment_type` and `till.tip_text`.
@@ -66,7 +66,7 @@ private:
     Tables& tables_;
     Booking& booking_;
     Printer& printer_;
-    KitchenTickets& kitchen_;
+    OrderRound& order_round_;
     GuestReceipt& receipt_;
 };
 

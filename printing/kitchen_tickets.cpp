@@ -4,7 +4,6 @@
 
 #include "core/format.h"
 #include "db/database.h"
-#include "fiscal/signing_requests.h"
 
 namespace tl {
 
@@ -30,6 +29,11 @@ std::optional<std::string> after_first_break(const std::string& text) {
     return cr + 2 <= text.size() ? text.substr(cr + 2) : std::string();
 }
 
+// Remembers the positions of a ticket that did not reach its printer.
+void keep_unsent(KitchenTickets::Unsent& unsent, const db::Rows& rows) {
+    for (const auto& row : rows) unsent.emplace(row.integer("posi"), row.number("menged"));
+}
+
 std::string order_by(const StationSettings& s) {
     if (s.ticket_sort_by_vat) {
         if (s.ticket_sort_by_article) return " order by k.mwst desc, k.artikelnummer";
@@ -42,40 +46,6 @@ std::string order_by(const StationSettings& s) {
 }
 
 }  // namespace
-
-void KitchenTickets::bon() {
-    unsent_.clear();
-    auto& db = ctx_.db;
-    auto& till = ctx_.till;
-    auto table = db.query_first("select bestellnr, statust from tisch where tischnr = :tischnr", {{"tischnr", till.table_no}});
-    if (table) {
-        till.order_no = table->integer("bestellnr");
-        if (table->text("statust") == "0") {
-            const db::Params key = {{"belegnr", till.receipt_no}, {"bestellnr", till.order_no}};
-            if (!db.query_first("select * from bestellung where belegnr = :belegnr and bestellnr = :bestellnr", key)) {
-                db.execute("insert into bestellung (belegnr, bestellnr, statusb) values (:belegnr, :bestellnr, :statusb)",
-                           {{"belegnr", till.receipt_no}, {"bestellnr", till.order_no}, {"statusb", "0"}});
-                db.execute("update tisch set bestellnr = :bestellnr, statust = '1' where tischnr = :tischnr",
-                           {{"bestellnr", till.order_no}, {"tischnr", till.table_no}});
-            }
-            if (ctx_.settings.tse_active)
-                request_signing(ctx_, {SigningTask::order, till.receipt_no, 0, till.order_no});
-            db.commit();
-            ++till.order_no;
-            till.order_open = false;
-            if (ctx_.hooks.show_receipt) ctx_.hooks.show_receipt();
-        }
-    }
-
-    const auto& s = ctx_.settings;
-    if (s.route_by_second_columns) {
-        s.single_tickets ? drucke_einzelarbeitsbon(2) : drucke_arbeitsbon(2);
-        return;
-    }
-    if (!s.single_tickets || s.both_ticket_kinds) drucke_arbeitsbon(1);
-    if (s.single_tickets || s.both_ticket_kinds) drucke_einzelarbeitsbon(1);
-    if (s.also_route_second || s.also_route_second_2) s.single_tickets ? drucke_einzelarbeitsbon(2) : drucke_arbeitsbon(2);
-}
 
 db::Rows KitchenTickets::printer_values(const std::string& column) {
     return ctx_.db.query("select distinct " + column + " drucker " + kOpenPositions + " and (" + column + " <> '0' or " +
@@ -110,8 +80,9 @@ std::string KitchenTickets::waiter_name() const {
     return ctx_.till.waiter_name;
 }
 
-void KitchenTickets::drucke_arbeitsbon(int set) {
+KitchenTickets::Unsent KitchenTickets::drucke_arbeitsbon(int set) {
     const auto& s = ctx_.settings;
+    Unsent unsent;
     printer_.print_logo = false;
     const auto target = printer_.print_to(OutputTarget::device);
     const std::string column = collective_column(set);
@@ -167,13 +138,14 @@ void KitchenTickets::drucke_arbeitsbon(int set) {
             }
         }
         end_of_ticket();
-        if (printer_.output_failures() != failures) keep_unsent(rows);
+        if (printer_.output_failures() != failures) keep_unsent(unsent, rows);
     }
-    mark_sent(Kind::collective, set);
+    return unsent;
 }
 
-void KitchenTickets::drucke_einzelarbeitsbon(int set) {
+KitchenTickets::Unsent KitchenTickets::drucke_einzelarbeitsbon(int set) {
     const auto& s = ctx_.settings;
+    Unsent unsent;
     printer_.print_logo = false;
     const auto target = printer_.print_to(OutputTarget::device);
     const std::string column = single_column(set);
@@ -195,11 +167,11 @@ void KitchenTickets::drucke_einzelarbeitsbon(int set) {
                 print_position_extras(row, line);
                 end_of_ticket();
             }
-            if (printer_.output_failures() != failures) keep_unsent({row});
+            if (printer_.output_failures() != failures) keep_unsent(unsent, {row});
         }
     }
-    mark_sent(Kind::single, set);
     printer_.print_logo = true;
+    return unsent;
 }
 
 void KitchenTickets::kopfdaten_abon(int set) {
@@ -296,29 +268,6 @@ void KitchenTickets::end_of_ticket() {
     if (!ctx_.settings.use_system_printer) printer_.end_sequence();
     printer_.driver_end_code();
     printer_.end_print_document();
-}
-
-void KitchenTickets::keep_unsent(const db::Rows& rows) {
-    for (const auto& row : rows) unsent_.emplace(row.integer("posi"), row.number("menged"));
-}
-
-void KitchenTickets::mark_sent(Kind kind, int set) {
-    const auto& s = ctx_.settings;
-    bool skip = false;
-    if (kind == Kind::collective && set == 1) skip = s.also_route_second || s.also_route_second_2 || s.both_ticket_kinds;
-    if (kind == Kind::collective && set == 2) skip = s.also_route_second_2 || s.both_ticket_kinds;
-    if (kind == Kind::single && set == 1) skip = s.also_route_second_2;
-    if (!skip) {
-        ctx_.db.execute("update kasseb set menged = menge where belegnr = :belegnr", {{"belegnr", ctx_.till.receipt_no}});
-        // A position whose ticket did not reach its printer stays open for the
-        // kitchen, so the next order round prints it.
-        for (const auto& [posi, menged] : unsent_)
-            ctx_.db.execute("update kasseb set menged = :menged where belegnr = :belegnr and posi = :posi",
-                            {{"menged", menged}, {"belegnr", ctx_.till.receipt_no}, {"posi", posi}});
-        unsent_.clear();
-    }
-    ctx_.db.commit();
-    if (ctx_.hooks.show_receipt) ctx_.hooks.show_receipt();
 }
 
 }  // namespace tl

@@ -1,15 +1,15 @@
 // Kitchen tickets ("Arbeitsbon"): every position of the receipt that has not
 // yet gone to the kitchen is printed on the printer of its article group,
 // as a collective ticket per printer or as single tickets per position (or
-// per unit), and then the receipt is marked as sent (`menged` := `menge`),
-// so the next order round prints only what was added since. A ticket that
-// did not reach its printer (the printer traced it) leaves its positions
-// open, so the next order round prints them again.
+// per unit). A run reads the open positions, renders them into lines and
+// prints them; it writes nothing. The order round of the ledger
+// (ledger/order_round.h) registers the round, chooses the runs and marks
+// the receipt as sent; a run tells it which positions did not reach their
+// printer (the printer traced it), so they stay open for the next round.
 //
 // A run uses one of two routing column sets: set 1 routes collective tickets
 // by `warengrp.shop` and single tickets by `drucker3`, set 2 by `drucker2`
-// and `drucker4`. Which runs happen, and which of them mark the receipt as
-// sent, follows the station switches.
+// and `drucker4`.
 #pragma once
 
 #include <map>
@@ -27,15 +27,14 @@ class KitchenTickets {
 public:
     KitchenTickets(Context& ctx, Printer& printer) : ctx_(ctx), printer_(printer) {}
 
-    // The order-round command: button "Bon" (BitBtn47), key Del, tablet
-    // command B. Registers a new round (`bestellung`, `statust` '1', signing
-    // request) and prints the runs.
-    void bon();
+    // Positions of a run whose ticket did not reach its printer, each with
+    // the sent quantity (`menged`) it had before the run.
+    using Unsent = std::map<long long, double>;
 
     // Collective tickets of the current receipt with column set 1 or 2.
-    void drucke_arbeitsbon(int set);
+    Unsent drucke_arbeitsbon(int set);
     // Single tickets of the current receipt with column set 1 or 2.
-    void drucke_einzelarbeitsbon(int set);
+    Unsent drucke_einzelarbeitsbon(int set);
 
     // Ticket counter: 0 at start; set-1 headers increase it before printing
     // it. Cancellation tickets increase it too.
@@ -48,9 +47,6 @@ private:
     std::string positionsdaten_abon(const db::Row& row, Kind kind) const;
     void print_position_extras(const db::Row& row, const std::string& line);
     void end_of_ticket();
-    void mark_sent(Kind kind, int set);
-    // Remembers the positions of a ticket that did not reach its printer.
-    void keep_unsent(const db::Rows& rows);
     db::Rows printer_values(const std::string& column);
     db::Rows positions(const std::string& column, const db::Row& printer_value);
     long long printer_number(const db::Row& printer_value) const;
@@ -58,9 +54,6 @@ private:
 
     Context& ctx_;
     Printer& printer_;
-    // Positions of this order round whose ticket failed, with the sent
-    // quantity they had; the marking leaves them as they were.
-    std::map<long long, double> unsent_;
 };
 
 }  // namespace tl

@@ -1,6 +1,6 @@
 // Page "Funkt1": the console's function buttons. "Logbuch anzeigen" shows
 // the booking list; the transfer buttons lead to "Funkt2" with the selected
-// table's number, "Gästeverwaltung" to "Gäste".
+// table's number, "Gästeverwaltung" to "Gäste", "Beleg splitten" to "Split".
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +27,7 @@ WorkPage build_funkt1_page(PageKit& kit) {
         {"Tisch an anderen Kellner", "Funkt2"},
         {"alle eigenen an anderen Kellner", "Funkt2"},
         {"Gästeverwaltung", "Gäste"},
+        {"Beleg splitten", "Split"},
     };
     int n = 0;
     for (const auto& b : buttons) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <random>
+#include <tuple>
 
 #include "core/format.h"
 #include "core/win1252.h"
@@ -176,6 +177,68 @@ TEST_F(TillRun, BillIsPrintedSettledAndTheTableFreed) {
     EXPECT_EQ(count("select count(*) anzahl from kasseb where belegnr = :b and datumk is not null and kellnerk = 3 and uhrzeitk <> ''", {{"b", beleg}}), 4);
     EXPECT_EQ(count("select count(*) anzahl from beleg where belegnr = :b", {{"b", beleg}}), 1);
     EXPECT_EQ(count("select count(*) anzahl from tisch where tischnr = 12 and status = 'F' and belegnr = 0"), 1);
+}
+
+// A table of four as the relay brings it: a tablet's list books the round,
+// two guests pay their part on their own (cash, debit card), the rest pays
+// what is left. Three bills, each with its own VAT breakdown, add up to all
+// that was booked.
+TEST_F(TillRun, FourGuestsPayingSeparatelyThroughSplitLists) {
+    start();
+    const auto list = [&](long long key, const std::vector<std::tuple<const char*, const char*, double, double>>& rows) {
+        for (const auto& [article, text, price, quantity] : rows)
+            relay.execute("insert into splitt (jobid, artikelnummer, text, epreis, menge, ktext, aufpreis, pvariante) "
+                          "values (:jobid, :artikelnummer, :text, :epreis, :menge, '', 0, 0)",
+                          {{"jobid", key}, {"artikelnummer", article}, {"text", text}, {"epreis", price}, {"menge", quantity}});
+        relay.commit();
+    };
+    list(9001, {{"11", "Pils 0,5l", 4.80, 4}, {"40", "Tomatensuppe", 5.50, 2}, {"12", "Weissbier 0,5l", 4.90, 1},
+                {"FF02", "Kuchen", 4.20, 1}});
+    post({"Z;12;9001;P;3;0;0;"});
+    ASSERT_TRUE(queue_empty(20)) << server->err();
+    EXPECT_FALSE(printed("kueche.txt").empty()) << "the soup went to the kitchen";
+    EXPECT_FALSE(printed("bar.txt").empty()) << "the beer went to the bar";
+    const long long beleg = static_cast<long long>(count("select belegnr anzahl from tisch where tischnr = 12"));
+    ASSERT_GT(beleg, 0);
+    const double booked = count("select sum(preis) anzahl from kasseb where belegnr = :b", {{"b", beleg}});
+    EXPECT_DOUBLE_EQ(booked, 4 * 4.80 + 2 * 5.50 + 4.90 + 4.20);
+
+    list(9002, {{"11", "Pils 0,5l", 4.80, 1}, {"40", "Tomatensuppe", 5.50, 1}});
+    list(9003, {{"11", "Pils 0,5l", 4.80, 1}, {"FF02", "Kuchen", 4.20, 1}});
+    post({"Z;12;9002;B;3;0;0;0,00", "Z;12;9003;K;3;0;0;0,00", "R;12;0;0;3;0"});
+    ASSERT_TRUE(queue_empty(30)) << server->err();
+
+    // The receipts one after the other, each starting with the house's name.
+    std::vector<Lines> bills;
+    for (const auto& line : printed("bondrucker.txt")) {
+        if (line == "Gasthaus Zur Linde") bills.emplace_back();
+        if (!bills.empty()) bills.back().push_back(line);
+    }
+    ASSERT_EQ(bills.size(), 3u) << server->err();
+    const std::vector<double> expected = {4.80 + 5.50, 4.80 + 4.20, 2 * 4.80 + 5.50 + 4.90};
+    double together = 0;
+    for (size_t i = 0; i < bills.size(); ++i) {
+        SCOPED_TRACE(i);
+        double total = 0, gross = 0;
+        int rates = 0;
+        for (const auto& l : bills[i]) {
+            if (l.find("Summe EUR :") != std::string::npos) total = tl::number_or_zero(l.substr(l.find(':') + 1));
+            if (l.rfind("Brutto ", 0) == 0) {
+                gross += tl::number_or_zero(l.substr(l.find('%') + 1));
+                ++rates;
+            }
+        }
+        EXPECT_NEAR(total, expected[i], 1e-9);
+        EXPECT_NEAR(gross, total, 1e-9) << "the VAT lines add up to the bill";
+        EXPECT_EQ(rates, i == 1 ? 2 : 1) << "the cake (rate B) is on the second bill only";
+        together += total;
+    }
+    EXPECT_NEAR(together, booked, 1e-9);
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where belegnr = :b and splittnr = 2 and zahlart = 'K'", {{"b", beleg}}), 2);
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where belegnr = :b and (abgerechnet <> 'X' or abgerechnet is null)", {{"b", beleg}}), 0);
+    EXPECT_EQ(count("select count(*) anzahl from beleg where belegnr = :b", {{"b", beleg}}), 3);
+    EXPECT_EQ(count("select count(*) anzahl from tisch where tischnr = 12 and status = 'F'"), 1);
+    EXPECT_EQ(count("select count(*) anzahl from splitt"), 0);
 }
 
 // A dish cancelled after it went to the kitchen: the kitchen gets its

@@ -319,6 +319,42 @@ TEST_F(ListCommands, BadListRowsAreRefusedOneByOne) {
     EXPECT_EQ(listed(502), 0);
 }
 
+// The console's split groups: the highlighted position whole, or Edit23
+// pieces of it split off into the group; what cannot be split is refused.
+TEST_F(ListCommands, ConsoleGroupsTakeWholePositionsOrPieces) {
+    run({"D;12;5;11;3", "D;12;1;40;3", "B;12;;;3"});
+    const long long beleg = receipt_of(12);
+    split_target(12, 0);
+    take_trace();
+    struct Case {
+        const char* edit23;
+        long long posi;
+        int group;
+        Lines rows;
+        Lines trace;
+    };
+    const std::vector<Case> cases = {
+        {"2", 1, 3, {"1|3|3|1", "2|1|1|1", "3|2|2|3"}, {}},
+        {"", 2, 4, {"1|3|3|1", "2|1|1|4", "3|2|2|3"}, {}},
+        {"1", 2, 5, {"1|3|3|1", "2|1|1|5", "3|2|2|3"}, {}},
+        {"abc", 1, 2, {"1|3|3|1", "2|1|1|5", "3|2|2|3"}, {"Menge abc unzulässig, Position 1 nicht in Beleg2 gelegt"}},
+        {"0", 1, 2, {"1|3|3|1", "2|1|1|5", "3|2|2|3"}, {"Menge 0 unzulässig, Position 1 nicht in Beleg2 gelegt"}},
+        {"4", 1, 2, {"1|3|3|1", "2|1|1|5", "3|2|2|3"}, {"Menge 4 unzulässig, Position 1 nicht in Beleg2 gelegt"}},
+        {"1", 9, 2, {"1|3|3|1", "2|1|1|5", "3|2|2|3"}, {"Keine Position gewählt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.edit23) + " of " + std::to_string(c.posi));
+        fields.Edit23 = c.edit23;
+        splitting->put_into_group(c.posi, c.group);
+        EXPECT_EQ(rows(beleg, "posi, menge, menged, status"), c.rows);
+        EXPECT_EQ(take_trace(), c.trace);
+    }
+    EXPECT_DOUBLE_EQ(sum(beleg), 5 * 4.80 + 5.50);
+    // Printing group 3 marks it done; the other groups keep their marks.
+    splitting->print_group(3);
+    EXPECT_EQ(rows(beleg, "posi, status"), (Lines{"1|1", "2|5", "3|X"}));
+}
+
 // Money is conserved by every split, whatever the positions and quantities.
 TEST_F(ListCommands, EverySplitKeepsTheReceiptsSum) {
     std::mt19937 random(20261212);

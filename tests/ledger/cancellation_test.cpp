@@ -10,6 +10,7 @@
 
 #include "core/format.h"
 #include "ledger/cancellation.h"
+#include "ledger/order_round.h"
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
 #include "printing/storno_ticket.h"
@@ -39,7 +40,6 @@ protected:
         map_demo_printers();
         settings.tse_active = true;
         settings.second_printer_number = 2;
-        ctx.hooks.show_receipt = [this] { tables.show_receipt(); };
     }
 
     void login_as(int level, int waiter = 3) {
@@ -90,6 +90,7 @@ protected:
 
     tl::Printer printer{ctx};
     tl::KitchenTickets kitchen{ctx, printer};
+    tl::OrderRound order_round{ctx, tables, kitchen};
     tl::StornoTickets tickets{ctx, printer, kitchen};
     tl::Cancellation cancellation{ctx, tables, tickets};
 };
@@ -112,7 +113,7 @@ struct EdgeCase {
 TEST_F(Storno, EdgeCases) {
     const auto round = [this](const std::string& qty, const std::string& article, bool send) {
         book(qty, article);
-        if (send) kitchen.bon();
+        if (send) order_round.send();
     };
     const std::vector<EdgeCase> cases = {
         {"2 of 5 sent: counter-row of kind 2 and its signing request", 1, 1,
@@ -355,7 +356,7 @@ TEST_F(Storno, AbortCancelsTheReceiptInsteadOfDeletingIt) {
     login_as(1);
     select(12);
     book("2", "40");
-    kitchen.bon();
+    order_round.send();
     book("1", "11");
     const long long receipt = till.receipt_no;
     const std::string question = "Wollen Sie wirklich den Beleg  \r" + std::to_string(receipt) +

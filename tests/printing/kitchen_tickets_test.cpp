@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "db/database.h"
+#include "ledger/order_round.h"
+#include "ledger/tables.h"
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
 #include "tests/support/till_fixture.h"
@@ -29,6 +31,7 @@ protected:
         db.commit();
         printer = std::make_unique<tl::Printer>(ctx);
         kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
+        order_round = std::make_unique<tl::OrderRound>(ctx, tables, *kitchen);
     }
 
     // A position as the booking writes it.
@@ -54,6 +57,8 @@ protected:
 
     std::unique_ptr<tl::Printer> printer;
     std::unique_ptr<tl::KitchenTickets> kitchen;
+    tl::Tables tables{ctx};
+    std::unique_ptr<tl::OrderRound> order_round;
 };
 
 const std::string kDash32(32, '-');
@@ -61,7 +66,7 @@ const std::string kDash32(32, '-');
 TEST_F(Kitchen, OrderRoundGoesToKitchenAndBarAndIsRegistered) {
     position(1, "40", 2, 5.50, "Tomatensuppe");
     position(2, "11", 1, 4.80, "Pils 0,5l");
-    kitchen->bon();
+    order_round->send();
     EXPECT_EQ(printed("kueche.txt"), cp437({"09.12.2026 14:05     Jörg", "Tisch: 12", "", kDash32, "          Vorspeise", kDash32,
                                             "2 X 40 Tomatensuppe            "}));
     EXPECT_EQ(printed("bar.txt"), cp437({"09.12.2026 14:05     Jörg", "Tisch: 12", "", "1 X 11 Pils 0,5l               "}));
@@ -75,23 +80,23 @@ TEST_F(Kitchen, OrderRoundGoesToKitchenAndBarAndIsRegistered) {
 
 TEST_F(Kitchen, SecondRoundPrintsOnlyWhatWasAdded) {
     position(1, "40", 2, 5.50, "Tomatensuppe");
-    kitchen->bon();
+    order_round->send();
     printed("kueche.txt");
     position(2, "40", 1, 5.50, "Tomatensuppe", "", 2);
     db.execute("update tisch set statust = '0', bestellnr = 2 where tischnr = 12");
     db.commit();
-    kitchen->bon();
+    order_round->send();
     auto lines = printed("kueche.txt");
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[6], "1 X 40 Tomatensuppe            ");
-    kitchen->bon();
+    order_round->send();
     EXPECT_TRUE(printed("kueche.txt").empty()) << "nothing new, nothing printed";
 }
 
 TEST_F(Kitchen, SigningRequestForTheRoundWhenSigningIsActive) {
     settings.tse_active = true;
     position(1, "11", 1, 4.80, "Pils 0,5l");
-    kitchen->bon();
+    order_round->send();
     auto job = db.query_first("select * from job");
     ASSERT_TRUE(job);
     EXPECT_EQ(job->integer("tasknr"), 5);
@@ -104,7 +109,7 @@ TEST_F(Kitchen, SigningRequestForTheRoundWhenSigningIsActive) {
 TEST_F(Kitchen, GroupWithoutTicketsAndArticleWithoutGroup) {
     position(1, "T0", 1, 1, "Tischdeko");
     position(2, "NG", 1, 9.5, "Tagesgericht");
-    kitchen->bon();
+    order_round->send();
     EXPECT_EQ(printed("kueche.txt"), cp437({"09.12.2026 14:05     Jörg", "Tisch: 12", "", "1 X NG Tagesgericht            "}));
     EXPECT_EQ(menged(1), 1) << "a group with shop '0' prints nothing and is still marked sent";
 }
@@ -115,7 +120,7 @@ TEST_F(Kitchen, QuantitiesCoursesRemarksAndIngredients) {
     position(2, "50", 2, 18.90, "Wiener Schnitzel");
     position(3, "60", 1, 6.90, "Apfelstrudel");
     position(4, "56", 1, 16.50, "Burger");
-    kitchen->bon();
+    order_round->send();
     EXPECT_EQ(printed("kueche.txt"),
               cp437({"     Jörg", "Tisch: 12", "", kDash32, "          Hauptspeise", kDash32,
                      "0,50 X 51 Schweinebraten          ", "ohne Kraut", "extra Soße",
@@ -148,7 +153,7 @@ TEST_F(Kitchen, SortOrders) {
         settings.ticket_sort_by_position = c.position;
         db.execute("update kasseb set menged = 0");
         db.commit();
-        kitchen->bon();
+        order_round->send();
         Lines articles;
         for (const auto& l : printed("kueche.txt"))
             if (l.size() > 4 && l.substr(0, 4) == "1 X ") articles.push_back(l.substr(4, 2));
@@ -165,7 +170,7 @@ TEST_F(Kitchen, HeaderSwitchesAndTailFeed) {
     settings.ticket_tail_feed = 3;
     settings.head_feed = 1;
     position(1, "11", 1, 4.80, "Pils 0,5l");
-    kitchen->bon();
+    order_round->send();
     EXPECT_EQ(printed("bar.txt"), cp437({"", " ", "09.12.2026 14:05     Jörg", "Tisch: 12  #1", "", "Terrasse 2",
                                          "Beleg: 100", "", "Bitte zügig", "", "1 X 11 Pils 0,5l               ", " ", " ",
                                          "."}));
@@ -175,7 +180,7 @@ TEST_F(Kitchen, HeaderSwitchesAndTailFeed) {
     settings.ticket_extra_line_1.clear();
     settings.ticket_head_feed = settings.ticket_tail_feed = settings.head_feed = 0;
     position(2, "11", 1, 4.80, "Pils 0,5l");
-    kitchen->bon();
+    order_round->send();
     EXPECT_EQ(printed("bar.txt"), cp437({"09.12.2026 14:05     Jörg", "Tisch: 12", "Bestellung # 2", "",
                                          "1 X 11 Pils 0,5l               "}));
 }
@@ -185,7 +190,7 @@ TEST_F(Kitchen, SingleTicketsPerUnit) {
     settings.ticket_per_unit = true;
     settings.ticket_hide_date = true;
     position(1, "11", 3, 4.80, "Pils 0,5l");
-    kitchen->bon();
+    order_round->send();
     const Lines one = cp437({"     Jörg", "Tisch: 12", "", "1 X 11 Pils 0,5l               "});
     Lines three;
     for (int i = 0; i < 3; ++i) three.insert(three.end(), one.begin(), one.end());
@@ -199,21 +204,21 @@ TEST_F(Kitchen, MarkingRuleOfEachRunKind) {
     struct Case {
         const char* name;
         void (*setup)(tl::StationSettings&);
-        void (tl::KitchenTickets::*run)(int);
+        void (tl::OrderRound::*run)(int);
         int set;
         bool marked;
     } cases[] = {
-        {"collective 1", [](tl::StationSettings&) {}, &tl::KitchenTickets::drucke_arbeitsbon, 1, true},
-        {"collective 1, also_route_second", [](tl::StationSettings& s) { s.also_route_second = true; }, &tl::KitchenTickets::drucke_arbeitsbon, 1, false},
-        {"collective 1, also_route_second_2", [](tl::StationSettings& s) { s.also_route_second_2 = true; }, &tl::KitchenTickets::drucke_arbeitsbon, 1, false},
-        {"collective 1, both_ticket_kinds", [](tl::StationSettings& s) { s.both_ticket_kinds = true; }, &tl::KitchenTickets::drucke_arbeitsbon, 1, false},
-        {"collective 2", [](tl::StationSettings&) {}, &tl::KitchenTickets::drucke_arbeitsbon, 2, true},
-        {"collective 2, also_route_second", [](tl::StationSettings& s) { s.also_route_second = true; }, &tl::KitchenTickets::drucke_arbeitsbon, 2, true},
-        {"collective 2, also_route_second_2", [](tl::StationSettings& s) { s.also_route_second_2 = true; }, &tl::KitchenTickets::drucke_arbeitsbon, 2, false},
-        {"collective 2, both_ticket_kinds", [](tl::StationSettings& s) { s.both_ticket_kinds = true; }, &tl::KitchenTickets::drucke_arbeitsbon, 2, false},
-        {"single 1", [](tl::StationSettings&) {}, &tl::KitchenTickets::drucke_einzelarbeitsbon, 1, true},
-        {"single 1, also_route_second_2", [](tl::StationSettings& s) { s.also_route_second_2 = true; }, &tl::KitchenTickets::drucke_einzelarbeitsbon, 1, false},
-        {"single 2, also_route_second_2", [](tl::StationSettings& s) { s.also_route_second_2 = true; }, &tl::KitchenTickets::drucke_einzelarbeitsbon, 2, true},
+        {"collective 1", [](tl::StationSettings&) {}, &tl::OrderRound::drucke_arbeitsbon, 1, true},
+        {"collective 1, also_route_second", [](tl::StationSettings& s) { s.also_route_second = true; }, &tl::OrderRound::drucke_arbeitsbon, 1, false},
+        {"collective 1, also_route_second_2", [](tl::StationSettings& s) { s.also_route_second_2 = true; }, &tl::OrderRound::drucke_arbeitsbon, 1, false},
+        {"collective 1, both_ticket_kinds", [](tl::StationSettings& s) { s.both_ticket_kinds = true; }, &tl::OrderRound::drucke_arbeitsbon, 1, false},
+        {"collective 2", [](tl::StationSettings&) {}, &tl::OrderRound::drucke_arbeitsbon, 2, true},
+        {"collective 2, also_route_second", [](tl::StationSettings& s) { s.also_route_second = true; }, &tl::OrderRound::drucke_arbeitsbon, 2, true},
+        {"collective 2, also_route_second_2", [](tl::StationSettings& s) { s.also_route_second_2 = true; }, &tl::OrderRound::drucke_arbeitsbon, 2, false},
+        {"collective 2, both_ticket_kinds", [](tl::StationSettings& s) { s.both_ticket_kinds = true; }, &tl::OrderRound::drucke_arbeitsbon, 2, false},
+        {"single 1", [](tl::StationSettings&) {}, &tl::OrderRound::drucke_einzelarbeitsbon, 1, true},
+        {"single 1, also_route_second_2", [](tl::StationSettings& s) { s.also_route_second_2 = true; }, &tl::OrderRound::drucke_einzelarbeitsbon, 1, false},
+        {"single 2, also_route_second_2", [](tl::StationSettings& s) { s.also_route_second_2 = true; }, &tl::OrderRound::drucke_einzelarbeitsbon, 2, true},
     };
     position(1, "11", 1, 4.80, "Pils 0,5l");
     for (const auto& c : cases) {
@@ -221,7 +226,7 @@ TEST_F(Kitchen, MarkingRuleOfEachRunKind) {
         c.setup(settings);
         db.execute("update kasseb set menged = 0");
         db.commit();
-        (kitchen.get()->*c.run)(c.set);
+        (order_round.get()->*c.run)(c.set);
         EXPECT_EQ(menged(1), c.marked ? 1 : 0) << c.name;
         settings = fresh;
         printed("bar.txt");
@@ -231,18 +236,18 @@ TEST_F(Kitchen, MarkingRuleOfEachRunKind) {
 TEST_F(Kitchen, BadPrinterNumbersStopTheRunAndKeepPositionsUnsent) {
     position(1, "NG", 1, 9.5, "Tagesgericht");
     settings.default_kitchen_printer = "";
-    EXPECT_THROW(kitchen->bon(), std::exception);
+    EXPECT_THROW(order_round->send(), std::exception);
     EXPECT_EQ(menged(1), 0);
     db.execute("update warengrp set shop = 'x' where warengrp = 2");
     db.execute("update material set warengrp = 2 where artikelnummer = 'NG'");
     db.commit();
-    EXPECT_THROW(kitchen->drucke_arbeitsbon(1), std::exception);
+    EXPECT_THROW(order_round->drucke_arbeitsbon(1), std::exception);
     EXPECT_EQ(menged(1), 0);
     // A printer number without a profile prints with the settings in force.
     db.execute("update warengrp set shop = '7' where warengrp = 2");
     db.commit();
     printer->lade_drucker(1, 3);
-    kitchen->drucke_arbeitsbon(1);
+    order_round->drucke_arbeitsbon(1);
     EXPECT_EQ(printed("bar.txt").size(), 4u);
     EXPECT_EQ(menged(1), 1);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "db/database.h"
+#include "ledger/order_round.h"
+#include "ledger/tables.h"
 #include "printing/kitchen_tickets.h"
 #include "printing/printer.h"
 #include "printing/storno_ticket.h"
@@ -56,6 +58,8 @@ protected:
 
     tl::Printer printer{ctx};
     tl::KitchenTickets kitchen{ctx, printer};
+    tl::Tables tables{ctx};
+    tl::OrderRound order_round{ctx, tables, kitchen};
     tl::StornoTickets tickets{ctx, printer, kitchen};
 };
 
@@ -158,7 +162,7 @@ TEST_F(StornoTicket, CounterSharedWithKitchenTickets) {
         "'3', 2, 5.5, 'Tomatensuppe', 12, '1', 'B', 0, '', 'U', '1')",
         {{"datum", settings.business_date}});
     db.commit();
-    kitchen.bon();
+    order_round.send();
     ASSERT_EQ(printed("kueche.txt")[2], "Bestellung # 1");
     tickets.drucke_stornobon(soup(), 1);
     EXPECT_EQ(printed("kueche.txt"), cp437({kTime, "Tisch: 12  Kellner:  Jörg", "Bestellung # 2", "", kBanner30,

@@ -18,6 +18,7 @@
 #include "ledger/booking.h"
 #include "ledger/log_book.h"
 #include "ledger/cancellation.h"
+#include "ledger/order_round.h"
 #include "ledger/settlement.h"
 #include "ledger/splitting.h"
 #include "ledger/tables.h"
@@ -40,20 +41,20 @@ protected:
         printer = std::make_unique<tl::Printer>(ctx);
         printer->log_book = [this](const std::string& text) { tl::logbuch(ctx, text); };
         kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
+        order_round = std::make_unique<tl::OrderRound>(ctx, *tables, *kitchen);
         receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
-        settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *kitchen, *receipt);
+        settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *order_round, *receipt);
         storno_tickets = std::make_unique<tl::StornoTickets>(ctx, *printer, *kitchen);
         cancellation = std::make_unique<tl::Cancellation>(ctx, *tables, *storno_tickets);
         booking->on_cancel = [this] { cancellation->storno(); };
         dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
-        tl::register_bill_commands(*dispatcher, ctx, *settlement, *kitchen, *receipt, *printer);
+        tl::register_bill_commands(*dispatcher, ctx, *settlement, *order_round, *receipt, *printer);
         tl::register_storno_command(*dispatcher, ctx, *tables, *cancellation);
         splitting = std::make_unique<tl::Splitting>(ctx, *settlement);
         list_commands =
-            std::make_unique<tl::ListCommands>(ctx, *tables, *booking, *cancellation, *splitting, *settlement, *kitchen);
+            std::make_unique<tl::ListCommands>(ctx, *tables, *booking, *cancellation, *splitting, *settlement, *order_round);
         tl::register_list_commands(*dispatcher, *list_commands);
         queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
-        ctx.hooks.show_receipt = [this] { tables->show_receipt(); };
     }
     void TearDown() override {
         queue.reset();
@@ -64,6 +65,7 @@ protected:
         storno_tickets.reset();
         settlement.reset();
         receipt.reset();
+        order_round.reset();
         kitchen.reset();
         printer.reset();
         relay.close();
@@ -101,6 +103,7 @@ protected:
     std::unique_ptr<tl::Booking> booking;
     std::unique_ptr<tl::Printer> printer;
     std::unique_ptr<tl::KitchenTickets> kitchen;
+    std::unique_ptr<tl::OrderRound> order_round;
     std::unique_ptr<tl::GuestReceipt> receipt;
     std::unique_ptr<tl::Settlement> settlement;
     std::unique_ptr<tl::StornoTickets> storno_tickets;

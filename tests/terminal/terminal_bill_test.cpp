@@ -10,6 +10,7 @@
 #include "jobs/dispatcher.h"
 #include "jobs/job_queue.h"
 #include "ledger/booking.h"
+#include "ledger/order_round.h"
 #include "ledger/settlement.h"
 #include "ledger/tables.h"
 #include "printing/guest_receipt.h"
@@ -39,13 +40,13 @@ protected:
         booking = std::make_unique<tl::Booking>(ctx, *tables);
         printer = std::make_unique<tl::Printer>(ctx);
         kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
+        order_round = std::make_unique<tl::OrderRound>(ctx, *tables, *kitchen);
         receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
-        settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *kitchen, *receipt);
+        settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *order_round, *receipt);
         dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
-        tl::register_bill_commands(*dispatcher, ctx, *settlement, *kitchen, *receipt, *printer);
+        tl::register_bill_commands(*dispatcher, ctx, *settlement, *order_round, *receipt, *printer);
         tl::register_terminal_commands(*dispatcher, ctx, card, *receipt);
         queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
-        ctx.hooks.show_receipt = [this] { tables->show_receipt(); };
         settlement->start_card_payment = [this](long long r, long long s, double a) { charges.push_back({r, s, a}); };
         receipt->terminal_bill = &bill;
         receipt->print_on_terminal = [this] { ++print_jobs; };
@@ -83,6 +84,7 @@ protected:
     std::unique_ptr<tl::Booking> booking;
     std::unique_ptr<tl::Printer> printer;
     std::unique_ptr<tl::KitchenTickets> kitchen;
+    std::unique_ptr<tl::OrderRound> order_round;
     std::unique_ptr<tl::GuestReceipt> receipt;
     std::unique_ptr<tl::Settlement> settlement;
     std::unique_ptr<tl::Dispatcher> dispatcher;

@@ -13,6 +13,7 @@
 namespace {
 
 using tl::to_qt;
+using Lines = std::vector<std::string>;
 
 class BackOfficeWindow : public tltest::WindowTest {
 protected:
@@ -76,6 +77,39 @@ TEST_F(BackOfficeWindow, TransfersFromFunkt2AndTheSplitTab) {
     fill("Edit24", "10");
     click("umbuchen");
     EXPECT_EQ(last_trace(), "Position kann nicht an eigenen Tisch übergeben werden! ");
+}
+
+// "Beleg splitten" leads to the split tab; "Beleg3" with one of two Pils
+// splits one off into group 3, "Beleg2" puts the Cola whole into group 2,
+// the group's print button marks it done. Rows take their group's colour.
+TEST_F(BackOfficeWindow, SplitGroupsAtTheConsole) {
+    two_tables();
+    click(to_qt("Beleg splitten"));
+    EXPECT_EQ(current_page(), "Split");
+    QTableWidget* list = grid("split_list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    list->selectRow(0);
+    settle();
+    fill("Edit23", "1");
+    click("Beleg3");
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->item(0, 1)->text(), "1");
+    EXPECT_EQ(list->item(2, 1)->text(), "1");
+    EXPECT_EQ(list->item(2, 0)->background().color(), QColor(0x00, 0xFF, 0x00));
+    list->selectRow(1);
+    settle();
+    click("Beleg2");
+    EXPECT_EQ(list->item(1, 0)->background().color(), QColor(Qt::yellow));
+    click("split_print2");
+    EXPECT_EQ(list->item(1, 0)->background().color(), QColor(0xC0, 0xDC, 0xC0));
+    EXPECT_EQ(list->item(1, 0)->foreground().color(), QColor(Qt::gray));
+    relay.commit();
+    Lines statuses;
+    for (const auto& r : relay.query("select k.artikelnummer, k.menge, k.status from kasseb k join tisch t on t.belegnr = "
+                                     "k.belegnr where t.tischnr = 12 order by k.posi"))
+        statuses.push_back(r.text("artikelnummer") + ":" + r.text("menge") + ":" + r.text("status"));
+    EXPECT_EQ(statuses, (Lines{"11:1:1", "4:1:X", "11:1:3"}));
 }
 
 TEST_F(BackOfficeWindow, GuestPageBooksTheReceiptOntoTheRoom) {
