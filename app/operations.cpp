@@ -81,7 +81,6 @@ void Operations::show_display_idle() {
 // window's key) are listeners a server without a window goes without.
 std::vector<std::string> Operations::unwired() const {
     const std::pair<const char*, bool> places[] = {
-        {"ctx.hooks.show_receipt", bool(ctx.hooks.show_receipt)},
         {"booking.on_cancel", bool(booking.on_cancel)},
         {"booking.on_customer_display", bool(booking.on_customer_display)},
         {"booking.on_second_text_line", bool(booking.on_second_text_line)},
