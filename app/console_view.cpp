@@ -217,9 +217,9 @@ void ConsoleView::build_menu(QMainWindow* window) {
     add_action("Menge", QKeySequence(Qt::Key_F7), [this] { guard(); });
     add_action("schließen", QKeySequence(Qt::Key_F8), [this] { log_out(); });
     add_action("Rechnung", QKeySequence(Qt::Key_F9), [this] { run([this] { ops_.settlement.rechnung(); }); });
-    add_action("Tisch schliessen", QKeySequence(Qt::Key_F10), guarded([this] { ops_.tables.close_receipt(); }));
-    add_action("Tische anzeigen", QKeySequence(Qt::Key_F11), [this] { run([this] { ops_.tables.show_tables(); }); });
-    add_action("Küchenkommentar", QKeySequence(Qt::Key_F12), guarded([this] { ops_.tables.kitchen_comment_page(); }));
+    add_action("Tisch schliessen", QKeySequence(Qt::Key_F10), guarded([this] { ops_.tables.closing.close_receipt(); }));
+    add_action("Tische anzeigen", QKeySequence(Qt::Key_F11), [this] { run([this] { ops_.tables.lists.show_tables(); }); });
+    add_action("Küchenkommentar", QKeySequence(Qt::Key_F12), guarded([this] { ops_.tables.selection.kitchen_comment_page(); }));
     add_action("Text", QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
         if (booking_panel_->isVisible()) guard();
     });
@@ -237,7 +237,7 @@ void ConsoleView::build_menu(QMainWindow* window) {
     });
     add_action("Kassenlade öffnen", QKeySequence(Qt::CTRL | Qt::Key_F10), [this] { run([this] { ops_.printer.open_drawer(); }); });
     add_action("Storno", QKeySequence(Qt::CTRL | Qt::Key_F12), [this] { run([this] { ops_.cancellation.abort_receipt(); }); });
-    add_action("Gastname", QKeySequence(Qt::CTRL | Qt::Key_G), guarded([this] { ops_.tables.guest_name(); }));
+    add_action("Gastname", QKeySequence(Qt::CTRL | Qt::Key_G), guarded([this] { ops_.tables.selection.guest_name(); }));
     add_action("Einzelbon", QKeySequence(Qt::CTRL | Qt::Key_B), guarded([this] { ops_.settlement.print_selected_bill(); }));
     add_action("Sammelbon", QKeySequence(Qt::CTRL | Qt::Key_U), guarded([this] { ops_.print_collective_bill(); }));
     add_action("Logbuch", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { toggle_logbook(); });
@@ -344,14 +344,14 @@ bool ConsoleView::eventFilter(QObject* watched, QEvent* event) {
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool escape = key == Qt::Key_Escape;
     if (watched == edit14_ && enter) waiter_entered();
-    else if (watched == edit14_ && escape) run([this] { ops_.tables.waiter_escape(); });
+    else if (watched == edit14_ && escape) run([this] { ops_.tables.waiter.waiter_escape(); });
     else if (watched == edit15_ && enter) password_entered();
-    else if (watched == edit15_ && escape) run([this] { ops_.tables.password_escape(); });
+    else if (watched == edit15_ && escape) run([this] { ops_.tables.waiter.password_escape(); });
     else if (watched == edit16_ && enter) table_entered();
     else if (watched == edit1_ && enter) article_entered();
     else if (watched == edit1_ && key == Qt::Key_F5) run([this] { ops_.booking.article_enter(ArticleKey::f5); });
     else if ((watched == edit9_ || watched == edit5_ || watched == edit2_) && enter) edit1_->setFocus();
-    else if (watched == receipt_.edit18 && enter) run([this] { ops_.tables.show_receipt_number(); });
+    else if (watched == receipt_.edit18 && enter) run([this] { ops_.tables.view.show_receipt_number(); });
     else return false;
     return enter || escape;
 }
@@ -363,7 +363,7 @@ void ConsoleView::show_message(const QString& text) {
 }
 
 void ConsoleView::log_out() {
-    run([this] { ops_.tables.console_logout(); });
+    run([this] { ops_.tables.waiter.console_logout(); });
     focus_waiter();
 }
 
@@ -374,14 +374,14 @@ void ConsoleView::focus_waiter() {
 
 // Enter after the waiter number: on to the password, which starts empty.
 void ConsoleView::waiter_entered() {
-    run([this] { ops_.tables.waiter_enter(); });
+    run([this] { ops_.tables.waiter.waiter_enter(); });
     if (ops_.ctx.fields.Edit14 != "D") edit15_->setFocus();
 }
 
 // Enter after the password: on to the table number when the waiter is in;
 // a refused password stays selected, so the next try replaces it.
 void ConsoleView::password_entered() {
-    const bool accepted = run([this] { ops_.tables.login(); });
+    const bool accepted = run([this] { ops_.tables.waiter.login(); });
     if (accepted && ops_.ctx.fields.table_entry_visible) {
         edit16_->setFocus();
         edit16_->selectAll();
@@ -401,7 +401,7 @@ void ConsoleView::table_entered() {
     const bool had_table = till.table_selected && till.selection_accepted;
     const long long table_before = till.table_no;
     const std::string caption_before = f.table_caption;
-    run([this] { ops_.tables.select_table(); });
+    run([this] { ops_.tables.selection.select_table(); });
     if (till.table_selected && till.selection_accepted) {
         edit1_->setFocus();
         return;

@@ -16,7 +16,7 @@ Operations::Operations(Server& s)
       booking(ctx, tables),
       printer(ctx),
       kitchen(ctx, printer),
-      order_round(ctx, tables, kitchen),
+      order_round(ctx, tables.view, kitchen),
       receipt(ctx, printer),
       ebon(ctx),
       settlement(ctx, tables, booking, printer, order_round, receipt),
@@ -107,13 +107,13 @@ std::vector<std::string> Operations::unwired() const {
 void Operations::reload_console_receipt() {
     console_receipt_stale = false;
     console([this] {
-        const auto table = tables.read_table();
+        const auto table = tables.selection.read_table();
         if (!table) return;
         auto& till = ctx.till;
         till.receipt_no = table->belegnr;
         till.order_no = table->statust == "1" ? table->bestellnr + 1 : table->bestellnr;
         till.order_open = table->statust == "0";
-        tables.show_receipt();
+        tables.view.show_receipt();
     });
 }
 

@@ -169,7 +169,7 @@ void TerminalWindow::refresh() {
 void install_terminal_window(Operations& ops) {
     // The window belongs to the hook, so it goes with the operations.
     auto window = std::make_shared<std::unique_ptr<TerminalWindow>>();
-    ops.tables.on_terminal_window = [&ops, holder = window] {
+    ops.tables.waiter.on_terminal_window = [&ops, holder = window] {
         auto& window = *holder;
         if (!window) window = std::make_unique<TerminalWindow>(ops);
         ops.ctx.terminal.created = true;

@@ -63,7 +63,7 @@ void Transfers::prefill() {
 void Transfers::wechseln() {
     auto& f = ctx_.fields;
     auto& till = ctx_.till;
-    if (!tables_.require_table()) return;
+    if (!tables_.selection.require_table()) return;
     const auto from = number_field(f.Edit6);
     if (!from) return;
     const auto to = number_field(f.Edit7);
@@ -84,13 +84,13 @@ void Transfers::wechseln() {
     move_receipt(till.receipt_no, *to);
     unit.commit();
     f.Edit16 = f.Edit7;
-    tables_.select_table();
+    tables_.selection.select_table();
 }
 
 void Transfers::tauschen() {
     auto& f = ctx_.fields;
     auto& till = ctx_.till;
-    if (!tables_.require_table()) return;
+    if (!tables_.selection.require_table()) return;
     const auto own = number_field(f.Edit8);
     if (!own) return;
     const auto other_no = number_field(f.Edit20);
@@ -108,12 +108,12 @@ void Transfers::tauschen() {
     move_receipt(own_receipt, *other_no);
     unit.commit();
     till.receipt_no = other->belegnr;
-    tables_.select_table();
+    tables_.selection.select_table();
 }
 
 bool Transfers::give_to_waiter(const std::string& field, bool all_tables) {
     auto& till = ctx_.till;
-    if (!all_tables && !tables_.require_table()) return false;
+    if (!all_tables && !tables_.selection.require_table()) return false;
     const auto waiter = number_field(field);
     if (!waiter) return false;
     const auto row = ctx_.db.query_first("select status from kellner where kellnernr = :kellnernr", {{"kellnernr", *waiter}});
@@ -134,7 +134,7 @@ bool Transfers::give_to_waiter(const std::string& field, bool all_tables) {
                         {{"kellnernr", *waiter}, {"tischnr", till.table_no}, {"gruppennr", ctx_.settings.table_group}});
     }
     unit.commit();
-    tables_.console_logout();
+    tables_.waiter.console_logout();
     return true;
 }
 
@@ -146,7 +146,7 @@ void Transfers::umbuchen_an_tisch(long long posi) {
     auto& f = ctx_.fields;
     auto& till = ctx_.till;
     auto& db = ctx_.db;
-    if (!tables_.require_table()) return;
+    if (!tables_.selection.require_table()) return;
     const auto target_no = number_field(f.Edit24);
     if (!target_no) return;
     if (*target_no == till.table_no) {
@@ -233,7 +233,7 @@ void Transfers::umbuchen_an_tisch(long long posi) {
     db.execute("update tisch set summe = summe + :betrag where tischnr = :tischnr and gruppennr = :gruppennr",
                {{"betrag", amount}, {"tischnr", *target_no}, {"gruppennr", ctx_.settings.table_group}});
     unit.commit();
-    tables_.show_receipt();
+    tables_.view.show_receipt();
 }
 
 }  // namespace tl

@@ -70,9 +70,9 @@ struct Till {
         booking = std::make_unique<tl::Booking>(*ctx, *tables);
         booking->update_business_date();
         records.fields.Edit14 = "1";
-        tables->waiter_enter();
+        tables->waiter.waiter_enter();
         records.fields.Edit15 = "1111";
-        tables->login();
+        tables->waiter.login();
     }
 };
 
@@ -91,10 +91,10 @@ void run(const std::string& path, int n, const Run& r) {
     int table_index = -1;
     for (int i = 0; i < n; ++i) {
         if (i % kPerReceipt == 0) {
-            if (table_index >= 0) tables.close_receipt();
+            if (table_index >= 0) tables.closing.close_receipt();
             table_index = (table_index + 1) % static_cast<int>(table_numbers.size());
             fields.Edit16 = std::to_string(table_numbers[table_index]);
-            tables.select_table();
+            tables.selection.select_table();
             if (r.manual_vat) booking.vat_key(2);
         }
         fields.Edit9 = "1";
@@ -109,7 +109,7 @@ void run(const std::string& path, int n, const Run& r) {
             std::exit(1);
         }
     }
-    tables.close_receipt();
+    tables.closing.close_receipt();
 
     // The first booking of each receipt also opens the table (generator,
     // tisch and abbild updates), which the budget does not cover.
@@ -132,7 +132,7 @@ double rate_on_receipt(const std::string& path, int n, int held, int table) {
     auto& fields = till.records.fields;
     auto& booking = *till.booking;
     fields.Edit16 = std::to_string(table);
-    till.tables->select_table();
+    till.tables->selection.select_table();
     const auto book = [&] {
         fields.Edit9 = "1";
         fields.Edit1 = "11";

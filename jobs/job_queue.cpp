@@ -203,12 +203,12 @@ bool JobQueue::log_in(const Message& m) {
     if (!f.Edit14.empty() && m.waiter() == f.Edit14 && number && till.waiter_no == *number) return true;
 
     f.Edit14 = m.waiter();
-    tables_.waiter_enter();
+    tables_.waiter.waiter_enter();
     std::optional<db::Row> row;
     if (number) row = ctx_.db.query_first("select passwort from kellner where kellnernr = :kellnernr ", {{"kellnernr", *number}});
     if (row) {
         f.Edit15 = row->text("passwort");
-        tables_.login();
+        tables_.waiter.login();
         if (till.waiter_no == *number) return true;
     } else {
         ctx_.meldung("Kellner " + m.waiter() + "nicht gefunden");
@@ -235,7 +235,7 @@ void JobQueue::select_table(const Message& m) {
         f.Edit16 = "1";
         till.selection_failed = true;
     }
-    tables_.select_table();
+    tables_.selection.select_table();
 }
 
 void JobQueue::delete_job(std::int64_t jobid) {

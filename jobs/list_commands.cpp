@@ -32,38 +32,48 @@ void ListCommands::execute(const Message& m) {
     if (split && !tip_accepted(ctx_, m, m.field(8))) return;
     till.table_no = table;
     d.current_jobid = jobid;
-    till.payment_type = command;
     d.print_on_terminal = false;
     d.ebon_mode = m.field(6) == "1";
     d.ebon_key = key;
-    if (split) {
+    if (!split) {
+        // "P" and "M" are no payment types: the one the last bill was paid
+        // with stays for what refers to that bill (its print on the card
+        // terminal).
+        const ScopedValue no_payment(till.payment_type, command);
+        if (command == "P") {
+            plus_mobil();
+            ctx_.meldung(Dispatcher::table_prefix(m) + " Positionen buchen");
+        } else if (command == "M") {
+            minus_mobil();
+            ctx_.meldung(Dispatcher::table_prefix(m) + " Positionen Stornieren");
+        }
+        return;
+    }
+    till.payment_type = command;
+    {
         ctx_.meldung("Trinkgeld: " + m.field(8));
         till.tip_text = m.field(8);
         splitt_mobil();
         ctx_.meldung(Dispatcher::table_prefix(m) + " Tischsplitt buchen");
-    } else if (command == "P") {
-        plus_mobil();
-        ctx_.meldung(Dispatcher::table_prefix(m) + " Positionen buchen");
-    } else if (command == "M") {
-        minus_mobil();
-        ctx_.meldung(Dispatcher::table_prefix(m) + " Positionen Stornieren");
     }
 }
 
 db::Rows ListCommands::read_list(const char* order) {
-    return ctx_.db.query(std::string("select * from splitt where jobid = :jobid  ") + order,
-                         {{"jobid", ctx_.dispatch.current_jobid}});
+    // The key is held apart: a cancellation or bill asking for a signature
+    // on the way puts its own job's key into `current_jobid`.
+    list_key_ = ctx_.dispatch.current_jobid;
+    return ctx_.db.query(std::string("select * from splitt where jobid = :jobid  ") + order, {{"jobid", list_key_}});
 }
 
 void ListCommands::read_receipt() {
     auto& till = ctx_.till;
     const auto row = ctx_.db.query_first("select belegnr from  tisch  where tischnr = :tischnr  ", {{"tischnr", till.table_no}});
     till.receipt_no = row ? row->integer("belegnr") : 0;
-    tables_.show_receipt();
+    tables_.view.show_receipt();
 }
 
 void ListCommands::delete_list() {
-    ctx_.db.execute("delete from splitt where jobid = :jobid  ", {{"jobid", ctx_.dispatch.current_jobid}});
+    ctx_.db.execute("delete from splitt where jobid = :jobid  ", {{"jobid", list_key_}});
 }
 
 void ListCommands::plus_mobil() {
@@ -136,7 +146,7 @@ void ListCommands::minus_mobil() {
         f.Edit9 = quantity;
         f.Edit1 = row.artikelnummer;
         // The console's list as it stands after the cancellations before.
-        tables_.show_receipt();
+        tables_.view.show_receipt();
         int found = -1;
         for (size_t i = 0; i < f.receipt_view.size() && found < 0; ++i) {
             const auto& v = f.receipt_view[i];
@@ -161,6 +171,9 @@ void ListCommands::splitt_mobil() {
     auto& db = ctx_.db;
     const auto rows = read_list("");
     if (rows.empty()) return;
+    // Once its part is settled the tablet works on the whole receipt again:
+    // a later cancellation must not write into the settled part.
+    const auto back_to_whole = ScopedValue<long long>::ending_as(till.split_no, 0);
     read_receipt();
     d.last_settled_receipt_no = till.receipt_no;
     if (till.receipt_no == 0) ctx_.meldung(table_entry() + " hat keinen offenen Beleg, nichts gesplittet");

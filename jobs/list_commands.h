@@ -53,6 +53,8 @@ private:
     Splitting& splitting_;
     Settlement& settlement_;
     OrderRound& order_round_;
+    // The key of the list being worked.
+    long long list_key_ = 0;
 };
 
 // Registers command Z; `commands` must outlive the dispatcher.

@@ -17,7 +17,7 @@ int first_listed(const ConsoleFields& f, const std::string& artikelnummer) {
 void register_storno_command(Dispatcher& dispatcher, Context& ctx, Tables& tables, Cancellation& cancellation) {
     dispatcher.register_command('S', [&ctx, &tables, &cancellation](const Message& m) {
         const std::string& article = m.field(4);
-        tables.show_receipt();
+        tables.view.show_receipt();
         const int found = first_listed(ctx.fields, article);
         if (found < 0) {
             ctx.meldung(Dispatcher::table_prefix(m) + " Storno Fehler " + article);

@@ -101,7 +101,7 @@ void Booking::article_enter(ArticleKey key) {
     if (key != ArticleKey::enter) return;
     // A refused selection leaves table_no at the refused table; nothing may
     // be booked onto it.
-    if (!tables_.selection_ok()) {
+    if (!tables_.selection.selection_ok()) {
         ctx_.meldung(kNoTable);
         return;
     }
@@ -162,11 +162,11 @@ void Booking::article_changed() {
 
 void Booking::article_key_released() {
     const std::string& code = ctx_.settings.close_code.empty() ? std::string("close") : ctx_.settings.close_code;
-    if (ctx_.fields.Edit1 == code) tables_.console_logout();
+    if (ctx_.fields.Edit1 == code) tables_.waiter.console_logout();
 }
 
 void Booking::lookup_key() {
-    if (!tables_.require_table()) return;
+    if (!tables_.selection.require_table()) return;
     if (!lookup_article()) ctx_.meldung(catalogue_text(1035));
     ctx_.changed();
 }
@@ -261,7 +261,7 @@ bool Booking::book() {
     auto& f = ctx_.fields;
     auto& till = ctx_.till;
     written_ = false;
-    auto table = tables_.read_table();
+    auto table = tables_.selection.read_table();
     if (!table) {
         ctx_.meldung("falsche Tischnummer : " + std::to_string(till.table_no));
         return false;
@@ -299,7 +299,7 @@ bool Booking::book() {
     db::UnitOfWork unit(ctx_.db);
     bool opened = false;
     if (table->status == "F") {
-        tables_.open_table();
+        tables_.selection.open_table();
         opened = true;
     }
     const double epreis = *price + till.surcharge;
@@ -316,7 +316,7 @@ bool Booking::book() {
     }
     unit.commit();
     written_ = true;
-    tables_.show_booked_position(till.last_posi, booked_amount_);
+    tables_.view.show_booked_position(till.last_posi, booked_amount_);
     return true;
 }
 
@@ -366,14 +366,14 @@ bool Booking::insert_or_merge(double epreis, double preis, double quantity, bool
     const auto& s = ctx_.settings;
     const DateTime now = ctx_.clock.now();
 
-    auto table = tables_.read_table();
+    auto table = tables_.selection.read_table();
     if (!table) {
         ctx_.meldung("falsche Tischnummer : " + std::to_string(till.table_no));
         return false;
     }
     till.receipt_no = table->belegnr;
     if (table->status == "F") {
-        tables_.open_table();
+        tables_.selection.open_table();
         opened = true;
     } else {
         till.order_no = table->bestellnr;

@@ -70,7 +70,7 @@ long long Cancellation::storno_waiter() const {
 
 void Cancellation::storno() {
     auto& f = ctx_.fields;
-    if (!tables_.require_table()) return;
+    if (!tables_.selection.require_table()) return;
     const auto row = highlighted_row();
     if (!row) {
         ctx_.meldung(kNoPosition);
@@ -116,7 +116,7 @@ void Cancellation::storno() {
     if (ctx_.settings.stock_keeping && cancelled > 0) return_to_stock(row->text("artikelnummer"), cancelled);
     ctx_.db.commit();
     shrink_open_order();
-    tables_.show_receipt();
+    tables_.view.show_receipt();
     update_table_total();
     finish_receipt_when_nothing_open();
     tickets_.print(tickets);
@@ -244,7 +244,7 @@ void Cancellation::shrink_open_order() {
 // The table total is the receipt's open sum, also while an order is open
 // and the view shows that order's sum alone.
 void Cancellation::update_table_total() {
-    const double total = tables_.open_sum(ctx_.till.receipt_no);
+    const double total = tables_.view.open_sum(ctx_.till.receipt_no);
     ctx_.db.execute("update tisch set summe = :wert where tischnr = :tischnr", {{"wert", total}, {"tischnr", ctx_.till.table_no}});
     ctx_.db.commit();
 }
@@ -253,9 +253,9 @@ void Cancellation::finish_receipt_when_nothing_open() {
     auto& till = ctx_.till;
     if (ctx_.db.query_first(kOpenRows, {{"belegnr", till.receipt_no}})) return;
     create_bill_row(ctx_, till.receipt_no, till.split_no);
-    tables_.settle_split(till.receipt_no, till.split_no);
+    tables_.closing.settle_split(till.receipt_no, till.split_no);
     till.order_open = false;
-    tables_.free_table_after_cancellation(till.table_no);
+    tables_.closing.free_table_after_cancellation(till.table_no);
     ctx_.fields.Edit4 = "0";
     till.receipt_no = 0;
     ctx_.db.commit();
@@ -270,7 +270,7 @@ bool Cancellation::storno_password_ok() {
 
 void Cancellation::minus_one() {
     auto& till = ctx_.till;
-    if (!tables_.require_table()) return;
+    if (!tables_.selection.require_table()) return;
     if (!storno_password_ok()) return;
     const auto row = highlighted_row();
     if (!row || row->number("menge") <= 1) return;
@@ -283,13 +283,13 @@ void Cancellation::minus_one() {
     update_table_total();
     unit.commit();
     ctx_.fields.work_page = "Beleg";
-    tables_.show_receipt();
+    tables_.view.show_receipt();
 }
 
 void Cancellation::abort_receipt() {
     auto& till = ctx_.till;
     auto& f = ctx_.fields;
-    if (!tables_.require_table() || till.receipt_no == 0) return;
+    if (!tables_.selection.require_table() || till.receipt_no == 0) return;
     if (!storno_password_ok()) return;
     const long long receipt_no = till.receipt_no;
     if (!ctx_.dialogs.confirm("Wollen Sie wirklich den Beleg  \r" + std::to_string(receipt_no) +
@@ -307,7 +307,7 @@ void Cancellation::abort_receipt() {
         if (sale && ctx_.settings.stock_keeping) return_to_stock(row.text("artikelnummer"), row.number("menge"));
     }
     ctx_.db.commit();
-    tables_.close_receipt();
+    tables_.closing.close_receipt();
     unit.commit();
     till.item_count = 0;
     f.Edit3 = "0";

@@ -39,7 +39,7 @@ void OrderRound::register_round() {
     db.commit();
     ++till.order_no;
     till.order_open = false;
-    tables_.show_receipt();
+    view_.show_receipt();
 }
 
 void OrderRound::drucke_arbeitsbon(int set) {
@@ -68,7 +68,7 @@ void OrderRound::mark_sent(Kind kind, int set) {
         unsent_.clear();
     }
     ctx_.db.commit();
-    tables_.show_receipt();
+    view_.show_receipt();
 }
 
 }  // namespace tl

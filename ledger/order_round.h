@@ -12,14 +12,14 @@
 #pragma once
 
 #include "core/context.h"
-#include "ledger/tables.h"
+#include "ledger/receipt_view.h"
 #include "printing/kitchen_tickets.h"
 
 namespace tl {
 
 class OrderRound {
 public:
-    OrderRound(Context& ctx, Tables& tables, KitchenTickets& kitchen) : ctx_(ctx), tables_(tables), kitchen_(kitchen) {}
+    OrderRound(Context& ctx, ReceiptView& view, KitchenTickets& kitchen) : ctx_(ctx), view_(view), kitchen_(kitchen) {}
 
     // Registers the round of the selected table (once per round) and prints
     // and marks the runs.
@@ -37,7 +37,7 @@ private:
     void mark_sent(Kind kind, int set);
 
     Context& ctx_;
-    Tables& tables_;
+    ReceiptView& view_;
     KitchenTickets& kitchen_;
     // Positions of this round whose ticket failed, with the sent quantity
     // they had; the marking leaves them as they were.

@@ -57,7 +57,7 @@ void Settlement::rechnung() {
             receipt_.drucke_bon();
         }
     }
-    tables_.close_receipt();
+    tables_.closing.close_receipt();
     receipt_.unit_receipt = false;
 }
 

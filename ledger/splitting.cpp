@@ -63,7 +63,8 @@ double Splitting::move_into_split(const ListRow& row) {
         // A position of no or negative quantity has nothing a guest could take.
         if (!(m > 0)) continue;
         if (m > left) {
-            if (!split_off(c, left, till.split_no, "1")) break;
+            // A position that cannot be written is traced by the split-off.
+            if (!split_off(c, left, till.split_no, "1")) return row.menge - left;
             left = 0;
         } else {
             db::UnitOfWork unit(db);

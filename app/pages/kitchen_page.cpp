@@ -61,7 +61,7 @@ WorkPage build_kitchen_page(PageKit& kit) {
         const long long posi = row->posi;
         const std::string text = crlf(from_qt(editor->toPlainText()));
         *loaded = {-1, -1};
-        run([&ops, posi, text] { ops.tables.save_kitchen_comment(posi, text); });
+        run([&ops, posi, text] { ops.tables.view.save_kitchen_comment(posi, text); });
     });
     return {to_qt("Küche"), page, true, refresh};
 }

@@ -93,7 +93,7 @@ ReceiptPage build_receipt_page(PageKit& kit) {
                          ops.ctx.fields.receipt_view_current = model->source_row(current.row());
                      });
     QObject::connect(show, &QPushButton::clicked, page, [&ops, run = kit.run] {
-        run([&ops] { ops.tables.show_receipt_number(); });
+        run([&ops] { ops.tables.view.show_receipt_number(); });
     });
     QObject::connect(ohne_storno, &QCheckBox::toggled, page, [&server, refresh](bool on) {
         server.options.ohne_storno = on;

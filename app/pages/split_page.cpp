@@ -154,7 +154,12 @@ WorkPage build_split_page(PageKit& kit) {
             grid->setItem(r, 4, new QTableWidgetItem(QString::number(p.splittnr)));
             paint_group(grid, r, p.status);
         }
-        if (!rows->empty()) grid->selectRow(std::clamp(keep, 0, static_cast<int>(rows->size()) - 1));
+        if (!rows->empty()) {
+            const int row = std::clamp(keep, 0, static_cast<int>(rows->size()) - 1);
+            grid->selectRow(row);
+            // The highlighted row may have changed under it (pieces split off).
+            if (!quantity->hasFocus()) f.Edit23 = format_number((*rows)[static_cast<size_t>(row)].menge);
+        }
         if (!quantity->hasFocus()) quantity->setText(to_qt(f.Edit23));
         if (!target->hasFocus()) target->setText(to_qt(f.Edit24));
     };

@@ -43,7 +43,7 @@ void reload(Operations& ops) {
     auto& f = ops.ctx.fields;
     const auto kind = static_cast<TableList>(f.table_view_kind);
     if (kind == TableList::own && parse_integer(f.Edit14) != ops.ctx.till.waiter_no) return;
-    ops.console([&ops, kind] { ops.tables.table_list(kind); });
+    ops.console([&ops, kind] { ops.tables.lists.table_list(kind); });
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ WorkPage build_tables_page(PageKit& kit) {
         auto* b = new QPushButton(to_qt(captions[kind]), page);
         QObject::connect(b, &QPushButton::clicked, page, [&ops, run = kit.run, kind] {
             run([&ops, kind] {
-                ops.tables.table_list(static_cast<TableList>(kind));
+                ops.tables.lists.table_list(static_cast<TableList>(kind));
                 ops.ctx.fields.work_page = "Tische";
             });
         });
@@ -81,7 +81,7 @@ WorkPage build_tables_page(PageKit& kit) {
         const auto& rows = ops.ctx.fields.table_view;
         if (row < 0 || row >= static_cast<int>(rows.size())) return;
         const long long t = rows[row].tischnr;
-        run([&ops, t] { ops.tables.table_double_click(t); });
+        run([&ops, t] { ops.tables.selection.table_double_click(t); });
     });
     layout->addWidget(grid, 1);
     auto refresh = [&ops, grid] {

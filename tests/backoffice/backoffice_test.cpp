@@ -39,7 +39,7 @@ protected:
         select(11);
         book("1", "11");
         const long long other = till.receipt_no;
-        tables.console_logout();
+        tables.waiter.console_logout();
         start(12);
         book("2", "11");
         book("1", "4");
@@ -85,7 +85,7 @@ TEST_F(BackOffice, TauschenSwapsWithAnOccupiedOrAFreeTable) {
 
     // With a free table it is a move without the free-table check.
     fields.Edit16 = "11";
-    tables.select_table();
+    tables.selection.select_table();
     fields.Edit8 = "11";
     fields.Edit20 = "20";
     transfers.tauschen();

@@ -168,6 +168,27 @@ TEST_F(TerminalRun, CardPaymentsRepeatReversalAndTheBillOnTheTerminal) {
     EXPECT_TRUE(trace_file);
 }
 
+// A split part paid by card: the terminal charges that part and the tip,
+// not the whole table; the rest stays open.
+TEST_F(TerminalRun, SplitPartPaidByCardChargesThePartAndItsTip) {
+    post({"D;12;2;11;3", "D;12;1;40;3"});
+    const long long receipt = receipt_of(12);
+    relay.execute("insert into splitt (jobid, artikelnummer, text, epreis, menge, ktext, aufpreis, pvariante) "
+                  "values (77, '11', 'Pils 0,5l', 4.80, 1, '', 0, 0)");
+    relay.commit();
+    post({"Z;12;77;K;3;0;0;1,20"});
+    ASSERT_TRUE(paid(1)) << server->out();
+    EXPECT_EQ(sim.payments()[0].amount_hex, "000000000600");
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where belegnr = :b and splittnr = 1 and zahlart = 'K' and abgerechnet = 'X' "
+                    "and (buart <> 'D' or buart is null)",
+                    {{"b", receipt}}),
+              1);
+    EXPECT_EQ(count("select count(*) anzahl from kasseb where belegnr = :b and splittnr = 0 and (abgerechnet <> 'X' or abgerechnet is null)",
+                    {{"b", receipt}}),
+              2);
+    EXPECT_EQ(count("select count(*) anzahl from tisch where tischnr = 12 and status = 'B'"), 1);
+}
+
 TEST_F(TerminalRun, ATerminalThatIsGoneNeitherBlocksNorLosesTheBill) {
     set_station_lines(dir / "tillset4.ini", {{463, "1"}});
     server->signal(SIGTERM);

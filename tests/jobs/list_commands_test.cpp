@@ -209,10 +209,15 @@ TEST_F(ListCommands, SplitListsAreSettledAsPartsOfTheirOwn) {
     EXPECT_EQ(dispatch.last_settled_receipt_no, beleg);
     EXPECT_EQ(dispatch.last_settled_split_no, 3);
 
+    // Back on the whole receipt: a cancellation's counter-row stays out of
+    // the settled parts.
+    run({"S;12;1;11;3"});
+    EXPECT_EQ(rows(beleg, "splittnr, menge", "and status = 'S'"), Lines{"0|1"});
+
     // The rest is the undivided part; paying it frees the table.
     run({"R;12;0;0;3;0"});
     EXPECT_EQ(relay.query_first("select status from tisch where tischnr = 12")->text("status"), "F");
-    EXPECT_EQ(sum(beleg), 5 * 4.80 + 2 * 5.50);
+    EXPECT_EQ(sum(beleg), 4 * 4.80 + 2 * 5.50);
 }
 
 TEST_F(ListCommands, PlusListBooksFreePositionsVariantsAndKitchenTexts) {
@@ -257,6 +262,47 @@ TEST_F(ListCommands, MinusListCancelsTheFirstMatchingOpenPosition) {
     run({"Z;12;302;M;3;0;0;"});
     EXPECT_EQ(take_trace(), (Lines{"Tisch 12 Storno Fehler 40 Menge: 1", "Tisch 12 Positionen Stornieren"}));
     EXPECT_EQ(listed(301) + listed(302), 0);
+}
+
+// With the fiscal unit active a cancellation asks for its signature on the
+// way; the list deleted after is still the one that was worked, and a list
+// another tablet left waiting stays.
+TEST_F(ListCommands, MinusListUnderSigningDeletesItsOwnList) {
+    settings.tse_active = true;
+    run({"D;12;3;11;3", "D;12;2;11;3", "L;12;;ohne Schaum;3", "B;12;;;3"});
+    const long long beleg = receipt_of(12);
+    take_trace();
+    relay.commit();
+    const long long next_signing_key = relay.query_first("select gen_id(jobid, 0) nr from rdb$database")->integer("nr") + 1;
+    list(next_signing_key, {kSuppe});
+    Item with_text = times(kPils, 2);
+    with_text.ktext = "ohne Schaum\r\n";
+    list(601, {with_text});
+    run({"Z;12;601;M;3;0;0;"});
+    const Lines trace = take_trace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "Tisch 12 Storno 11 Menge: 2"), trace.end());
+    EXPECT_EQ(rows(beleg, "posi, menge, status"), (Lines{"1|3|1", "2|2|S"}));
+    EXPECT_EQ(listed(601), 0);
+    EXPECT_EQ(listed(next_signing_key), 1);
+    EXPECT_EQ(count("select count(*) anzahl from job where tasknr = 4"), 1);
+}
+
+// Under signing the split part's bill waits for its signature: the request
+// names the part, and nothing is printed before the answer.
+TEST_F(ListCommands, SplitUnderSigningAsksForThePartsSignature) {
+    settings.tse_active = true;
+    run({"D;12;3;11;3", "B;12;;;3"});
+    const long long beleg = receipt_of(12);
+    list(701, {times(kPils, 2)});
+    run({"Z;12;701;B;3;0;0;0,00"});
+    relay.commit();
+    const auto job = relay.query_first("select tasknr, belegnr, splittnr, bestellnr from job where tasknr = 1");
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->integer("belegnr"), beleg);
+    EXPECT_EQ(job->integer("splittnr"), 1);
+    EXPECT_EQ(job->integer("bestellnr"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bon.txt")) << "the bill prints when its signature is back";
+    EXPECT_EQ(rows(beleg, "splittnr, menge, abgerechnet"), (Lines{"0|1|NULL", "1|2|X"}));
 }
 
 // Lists that cannot or need not be worked: nothing booked, nothing lost.

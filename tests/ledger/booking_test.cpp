@@ -459,7 +459,7 @@ TEST_F(Booking, TableDiscountOfTenPercent) {
     EXPECT_EQ(fields.Edit2, "3,60");
     book("1", "T4");
     EXPECT_DOUBLE_EQ(position(1).number("epreis"), 3.6);
-    tables.close_receipt();
+    tables.closing.close_receipt();
     EXPECT_EQ(till.discount_percent, 0);
     EXPECT_EQ(fields.discount_caption, "");
     // Closing keeps the table's discount.
@@ -670,7 +670,7 @@ TEST_F(Booking, ReceiptViewAfterEachBookingIsWhatAFullReadShows) {
     };
     const auto same_as_full_read = [&](const std::string& step) {
         const Shown incremental = shown();
-        tables.show_receipt();
+        tables.view.show_receipt();
         EXPECT_TRUE(incremental == shown()) << step << ": " << incremental.count << " " << incremental.sum << " vs "
                                             << fields.Edit17 << " " << fields.Edit19;
     };

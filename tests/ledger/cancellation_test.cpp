@@ -48,7 +48,7 @@ protected:
         login(waiter);
     }
     void highlight(long long posi) {
-        tables.show_receipt();
+        tables.view.show_receipt();
         fields.receipt_view_current = -1;
         for (size_t i = 0; i < fields.receipt_view.size(); ++i)
             if (fields.receipt_view[i].posi == posi) fields.receipt_view_current = static_cast<int>(i);
@@ -90,7 +90,7 @@ protected:
 
     tl::Printer printer{ctx};
     tl::KitchenTickets kitchen{ctx, printer};
-    tl::OrderRound order_round{ctx, tables, kitchen};
+    tl::OrderRound order_round{ctx, tables.view, kitchen};
     tl::StornoTickets tickets{ctx, printer, kitchen};
     tl::Cancellation cancellation{ctx, tables, tickets};
 };
@@ -197,7 +197,7 @@ TEST_F(Storno, EdgeCases) {
         if (c.trace.empty()) {
             EXPECT_EQ(fields.Edit9, "1");
         }
-        tables.console_logout();
+        tables.waiter.console_logout();
     }
 }
 

@@ -28,15 +28,15 @@ protected:
 
     void login(const std::string& waiter, const std::string& password) {
         fields.Edit14 = waiter;
-        tables.waiter_enter();
+        tables.waiter.waiter_enter();
         fields.Edit15 = password;
-        tables.login();
+        tables.waiter.login();
     }
     void login(int waiter) { login(std::to_string(waiter), std::string(4, static_cast<char>('0' + waiter))); }
 
     void select(const std::string& table) {
         fields.Edit16 = table;
-        tables.select_table();
+        tables.selection.select_table();
     }
     void select(int table) { select(std::to_string(table)); }
 

@@ -86,7 +86,7 @@ TEST_F(Tables, LoginSetsWaiterShowsExportPageAndOwnTables) {
     EXPECT_TRUE(fields.table_entry_visible);
     // Table 20 belongs to regular waiter 2; table 101 is another group.
     std::vector<long long> own;
-    for (const auto& t : tables.shown_tables()) own.push_back(t.tischnr);
+    for (const auto& t : tables.lists.shown_tables()) own.push_back(t.tischnr);
     EXPECT_EQ(own, (std::vector<long long>{1, 2, 3, 4, 5, 10, 11, 12, 30, 40}));
     EXPECT_EQ(till.table_no, 7);
     EXPECT_EQ(till.receipt_no, 55);
@@ -117,7 +117,7 @@ TEST_F(Tables, SelectionRulesRegularWaiterAndOccupiedByAnother) {
         db.commit();
         settings.foreign_tables = c.foreign_tables;
         select(1);
-        ASSERT_TRUE(tables.selection_ok());
+        ASSERT_TRUE(tables.selection.selection_ok());
         till.selection_failed = false;
         messages();
         select(5);
@@ -127,7 +127,7 @@ TEST_F(Tables, SelectionRulesRegularWaiterAndOccupiedByAnother) {
         EXPECT_EQ(messages(), accepted ? std::vector<std::string>{} : std::vector<std::string>{c.message}) << label;
         EXPECT_EQ(till.table_refused, !accepted) << label;
         EXPECT_EQ(till.selection_failed, !accepted) << label;
-        EXPECT_EQ(tables.selection_ok(), accepted) << label;
+        EXPECT_EQ(tables.selection.selection_ok(), accepted) << label;
         EXPECT_EQ(till.table_no, 5) << label;
         // A refusal keeps the receipt of the previous table.
         EXPECT_EQ(till.receipt_no, accepted ? 900 : 0) << label;
@@ -165,12 +165,12 @@ TEST_F(Tables, SelectionOfUnknownOrMalformedTable) {
         select(c.field);
         EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << c.field;
         EXPECT_TRUE(till.selection_failed) << c.field;
-        EXPECT_FALSE(tables.selection_ok()) << c.field;
+        EXPECT_FALSE(tables.selection.selection_ok()) << c.field;
     }
     // selection_failed is left for the dispatcher to clear.
     select(1);
     EXPECT_TRUE(till.selection_failed);
-    EXPECT_TRUE(tables.selection_ok());
+    EXPECT_TRUE(tables.selection.selection_ok());
 }
 
 TEST_F(Tables, SelectionShowsReceiptOrderStateAndSum) {
@@ -238,7 +238,7 @@ TEST_F(Tables, OpenPositionsOfOtherProgramsCountAsOpenAndNotSettled) {
     EXPECT_EQ(fields.Edit17, "2");
     EXPECT_EQ(fields.Edit19, "7,50");
     till.split_no = 0;
-    tables.close_receipt();
+    tables.closing.close_receipt();
     // Both rows were open and are settled now; the table is free.
     EXPECT_EQ(count("select count(*) anzahl from kasseb where abgerechnet = 'X'"), 2);
     EXPECT_EQ(table_row(4).text("status"), "F");
@@ -259,7 +259,7 @@ TEST_F(Tables, CloseReceiptWithTip) {
         const long long receipt = till.receipt_no;
         till.payment_type = "K";
         till.tip_text = c.tip;
-        tables.close_receipt();
+        tables.closing.close_receipt();
         EXPECT_EQ(till.tip_text, "0") << c.tip;
         EXPECT_EQ(count("select count(*) anzahl from kasseb where buart = 'D'"), c.tip_rows) << c.tip;
         EXPECT_EQ(till.receipt_no, 0) << c.tip;
@@ -307,7 +307,7 @@ TEST_F(Tables, TipOrdersRequestTheirSignatureWhenSigningIsActive) {
     book("1", "11");
     const long long receipt = till.receipt_no;
     till.tip_text = "1,50";
-    tables.close_receipt();
+    tables.closing.close_receipt();
     auto jobs = db.query("select * from job order by jobid");
     ASSERT_EQ(jobs.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -332,7 +332,7 @@ TEST_F(Tables, ClosingSplitPartOneLeavesPartTwoOpen) {
     db.commit();
     till.split_no = 1;
     set_now(9, 15, 30, 12);
-    tables.close_receipt();
+    tables.closing.close_receipt();
     EXPECT_EQ(till.receipt_no, receipt);
     EXPECT_EQ(table_row(12).text("status"), "B");
     EXPECT_EQ(table_row(12).integer("belegnr"), receipt);
@@ -347,7 +347,7 @@ TEST_F(Tables, ClosingSplitPartOneLeavesPartTwoOpen) {
     EXPECT_EQ(fields.Edit9, "1");
 
     till.split_no = 2;
-    tables.close_receipt();
+    tables.closing.close_receipt();
     EXPECT_EQ(till.receipt_no, 0);
     auto t = table_row(12);
     EXPECT_EQ(t.text("status"), "F");
@@ -364,7 +364,7 @@ TEST_F(Tables, FreeingAfterCompleteCancellationResetsDiscountAndSettlesCancelled
     const long long receipt = till.receipt_no;
     db.execute("update kasseb set status = 'S' where belegnr = :b", {{"b", receipt}});
     db.commit();
-    tables.free_table_after_cancellation(40);
+    tables.closing.free_table_after_cancellation(40);
     auto t = table_row(40);
     EXPECT_EQ(t.text("status"), "F");
     EXPECT_EQ(t.number("rabatt"), 0);
@@ -394,22 +394,22 @@ TEST_F(Tables, TableListsWithReservationColumn) {
         for (const auto& r : l) v.push_back(r.tischnr);
         return v;
     };
-    EXPECT_EQ(ids(tables.table_list(tl::TableList::occupied)), (std::vector<long long>{2}));
-    EXPECT_EQ(ids(tables.table_list(tl::TableList::free)), (std::vector<long long>{1, 3, 4, 5, 10, 11, 12, 20, 30, 40}));
-    EXPECT_EQ(tables.table_list(tl::TableList::all).size(), 11u);
+    EXPECT_EQ(ids(tables.lists.table_list(tl::TableList::occupied)), (std::vector<long long>{2}));
+    EXPECT_EQ(ids(tables.lists.table_list(tl::TableList::free)), (std::vector<long long>{1, 3, 4, 5, 10, 11, 12, 20, 30, 40}));
+    EXPECT_EQ(tables.lists.table_list(tl::TableList::all).size(), 11u);
     fields.Edit14 = "2";
-    EXPECT_EQ(ids(tables.table_list(tl::TableList::own)), (std::vector<long long>{1, 2, 3, 4, 5, 10, 11, 12, 20, 30, 40}));
+    EXPECT_EQ(ids(tables.lists.table_list(tl::TableList::own)), (std::vector<long long>{1, 2, 3, 4, 5, 10, 11, 12, 20, 30, 40}));
     EXPECT_EQ(till.waiter_no, 2);
     fields.Edit14 = "x";
     messages();
-    tables.table_list(tl::TableList::own);
+    tables.lists.table_list(tl::TableList::own);
     EXPECT_EQ(messages(), std::vector<std::string>{"Kellnernummer falsch !"});
 
     struct Case {
         long long table;
         const char* reserv;
     } cases[] = {{1, "14:05"}, {2, ""}, {3, "19:30"}, {4, ""}, {5, ""}};
-    const auto all = tables.table_list(tl::TableList::all);
+    const auto all = tables.lists.table_list(tl::TableList::all);
     std::map<long long, std::string> reserv;
     for (const auto& r : all) reserv[r.tischnr] = r.reserv;
     for (const auto& c : cases) EXPECT_EQ(reserv[c.table], c.reserv) << c.table;
@@ -424,31 +424,31 @@ TEST_F(Tables, TableListsWithReservationColumn) {
 
 TEST_F(Tables, DoubleClickSelectsAndF11ShowsOwnTables) {
     login(1);
-    tables.show_tables();
+    tables.lists.show_tables();
     EXPECT_EQ(fields.work_page, "Tische");
-    tables.table_double_click(3);
+    tables.selection.table_double_click(3);
     EXPECT_EQ(fields.Edit16, "3");
     EXPECT_EQ(till.table_no, 3);
-    EXPECT_TRUE(tables.selection_ok());
+    EXPECT_TRUE(tables.selection.selection_ok());
 }
 
 TEST_F(Tables, GuestNameNeedsTableAndWritesOnlyTheGuestName) {
     login(1);
-    tables.guest_name();
+    tables.selection.guest_name();
     EXPECT_EQ(messages(), std::vector<std::string>{"Bitte zuerst Tisch anwählen!"});
     select(12);
     book("1", "11");
     const double summe = table_row(12).number("summe");
     dialogs.inputs.push_back(std::string("Familie Müller"));
-    tables.guest_name();
+    tables.selection.guest_name();
     EXPECT_EQ(till.guest_name, "Familie Müller");
     EXPECT_EQ(table_row(12).text("gastname"), "Familie Müller");
     EXPECT_EQ(table_row(12).number("summe"), summe);
     dialogs.inputs.push_back(std::nullopt);
-    tables.guest_name();
+    tables.selection.guest_name();
     EXPECT_EQ(table_row(12).text("gastname"), "Familie Müller");
     dialogs.inputs.push_back(std::string(80, 'x'));
-    tables.guest_name();
+    tables.selection.guest_name();
     EXPECT_EQ(table_row(12).text("gastname"), std::string(50, 'x'));
 }
 
@@ -456,7 +456,7 @@ TEST_F(Tables, KitchenCommentIsSavedForTheRowOnly) {
     start(12);
     book("1", "50");
     book("1", "11");
-    tables.save_kitchen_comment(1, "ohne Pommes");
+    tables.view.save_kitchen_comment(1, "ohne Pommes");
     EXPECT_EQ(position(1).text("ktext"), "ohne Pommes");
     EXPECT_EQ(position(2).text("ktext"), "");
     EXPECT_EQ(fields.receipt_view.at(0).ktext, "ohne Pommes");
@@ -472,7 +472,7 @@ TEST_F(Tables, ConsoleLogoutByKeyAndByCloseCode) {
             fields.Edit1 = "close";
             booking.article_key_released();
         } else {
-            tables.console_logout();
+            tables.waiter.console_logout();
         }
         EXPECT_FALSE(till.table_selected);
         for (const auto* f : {&fields.Edit2, &fields.Edit3, &fields.Edit4, &fields.Edit18, &fields.Edit5, &fields.Edit14,
@@ -481,14 +481,14 @@ TEST_F(Tables, ConsoleLogoutByKeyAndByCloseCode) {
         EXPECT_FALSE(fields.booking_panel_visible);
         EXPECT_FALSE(fields.work_pages_visible);
         EXPECT_FALSE(fields.table_entry_visible);
-        EXPECT_FALSE(tables.require_table());
+        EXPECT_FALSE(tables.selection.require_table());
         EXPECT_EQ(messages().back(), "Bitte zuerst Tisch anwählen!");
     }
 }
 
 TEST_F(Tables, KitchenCommentPageAndReceiptByNumber) {
     login(1);
-    tables.kitchen_comment_page();
+    tables.selection.kitchen_comment_page();
     EXPECT_EQ(messages(), std::vector<std::string>{"Bitte zuerst Tisch anwählen!"});
     EXPECT_EQ(fields.work_page, "PDA");
     select(12);
@@ -497,10 +497,10 @@ TEST_F(Tables, KitchenCommentPageAndReceiptByNumber) {
     select(11);
     book("1", "10");
     book("1", "1");
-    tables.kitchen_comment_page();
+    tables.selection.kitchen_comment_page();
     EXPECT_EQ(fields.work_page, "Küche");
     fields.Edit18 = std::to_string(first);
-    tables.show_receipt_number();
+    tables.view.show_receipt_number();
     EXPECT_EQ(fields.Edit17, "1");
     EXPECT_EQ(fields.receipt_view.at(0).artikelnummer, "11");
 }
@@ -508,18 +508,18 @@ TEST_F(Tables, KitchenCommentPageAndReceiptByNumber) {
 TEST_F(Tables, EscapeKeysClearTheEntries) {
     start(12);
     fields.Edit15 = "1111";
-    tables.password_escape();
+    tables.waiter.password_escape();
     EXPECT_EQ(fields.Edit15, "");
     fields.Edit15 = "1111";
-    tables.waiter_escape();
+    tables.waiter.waiter_escape();
     EXPECT_EQ(fields.Edit15, "");
     EXPECT_EQ(fields.Edit16, "");
     EXPECT_FALSE(fields.booking_panel_visible);
     EXPECT_FALSE(fields.work_pages_visible);
     bool terminal = false;
-    tables.on_terminal_window = [&] { terminal = true; };
+    tables.waiter.on_terminal_window = [&] { terminal = true; };
     fields.Edit14 = "D";
-    tables.waiter_enter();
+    tables.waiter.waiter_enter();
     EXPECT_TRUE(terminal);
 }
 

@@ -31,7 +31,7 @@ protected:
         db.commit();
         printer = std::make_unique<tl::Printer>(ctx);
         kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
-        order_round = std::make_unique<tl::OrderRound>(ctx, tables, *kitchen);
+        order_round = std::make_unique<tl::OrderRound>(ctx, tables.view, *kitchen);
     }
 
     // A position as the booking writes it.

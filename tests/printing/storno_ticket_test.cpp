@@ -59,7 +59,7 @@ protected:
     tl::Printer printer{ctx};
     tl::KitchenTickets kitchen{ctx, printer};
     tl::Tables tables{ctx};
-    tl::OrderRound order_round{ctx, tables, kitchen};
+    tl::OrderRound order_round{ctx, tables.view, kitchen};
     tl::StornoTickets tickets{ctx, printer, kitchen};
 };
 

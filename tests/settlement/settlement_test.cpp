@@ -118,10 +118,10 @@ TEST_F(Settle, RebookingAnotherAmountAndBalancesWithCancelledPositions) {
     // The tablet's jobs leave the console as it was: Jörg selects the table there.
     fields.Edit14 = "3";
     fields.Edit15 = "3333";
-    tables->login();
+    tables->waiter.login();
     fields.Edit16 = "12";
-    tables->select_table();
-    ASSERT_TRUE(tables->selection_ok());
+    tables->selection.select_table();
+    ASSERT_TRUE(tables->selection.selection_ok());
     auto before = settlement->balances();
     EXPECT_DOUBLE_EQ(before[0], 2 * 18.90 + 4.80) << "the balance has no status condition";
     settlement->umbuchung(tl::Settlement::RebookMode::other_amount, "B", "K", "10,00", 0);

@@ -25,11 +25,11 @@ int main() {
     ops.console([&] {
         auto& f = ops.ctx.fields;
         f.Edit14 = "1";
-        ops.tables.waiter_enter();
+        ops.tables.waiter.waiter_enter();
         f.Edit15 = "1111";
-        ops.tables.login();
+        ops.tables.waiter.login();
         f.Edit16 = "30";
-        ops.tables.select_table();
+        ops.tables.selection.select_table();
         f.Edit9 = "7";
         f.Edit1 = "40";
         ops.booking.article_enter();

@@ -41,7 +41,7 @@ protected:
         printer = std::make_unique<tl::Printer>(ctx);
         printer->log_book = [this](const std::string& text) { tl::logbuch(ctx, text); };
         kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
-        order_round = std::make_unique<tl::OrderRound>(ctx, *tables, *kitchen);
+        order_round = std::make_unique<tl::OrderRound>(ctx, tables->view, *kitchen);
         receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
         settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *order_round, *receipt);
         storno_tickets = std::make_unique<tl::StornoTickets>(ctx, *printer, *kitchen);

@@ -40,7 +40,7 @@ protected:
         booking = std::make_unique<tl::Booking>(ctx, *tables);
         printer = std::make_unique<tl::Printer>(ctx);
         kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
-        order_round = std::make_unique<tl::OrderRound>(ctx, *tables, *kitchen);
+        order_round = std::make_unique<tl::OrderRound>(ctx, tables->view, *kitchen);
         receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
         settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *order_round, *receipt);
         dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);

@@ -95,6 +95,7 @@ TEST_F(BackOfficeWindow, SplitGroupsAtTheConsole) {
     click("Beleg3");
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->item(0, 1)->text(), "1");
+    EXPECT_EQ(edit("Edit23")->text(), "1") << "the quantity follows what is left of the row";
     EXPECT_EQ(list->item(2, 1)->text(), "1");
     EXPECT_EQ(list->item(2, 0)->background().color(), QColor(0x00, 0xFF, 0x00));
     list->selectRow(1);
