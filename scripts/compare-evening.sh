@@ -44,16 +44,24 @@ mask() {
     }'
 }
 
-waited=0
-while ss -ltn | grep -q ":$port\b"; do
-  [ $waited -eq 0 ] && echo "compare-evening: port $port is taken (another demo runs); waiting"
-  waited=$((waited + 5))
-  if [ $waited -gt 1800 ]; then
-    echo "compare-evening: port $port still taken after 30 minutes" >&2
-    exit 2
-  fi
-  sleep 5
-done
+# Waits while "$@" succeeds, looking every STEP seconds; after LIMIT seconds
+# the message goes to standard error and the script ends.
+wait_while() {
+  local step=$1 limit=$2 message=$3 waited=0
+  shift 3
+  while "$@"; do
+    waited=$((waited + step))
+    if [ $waited -gt "$limit" ]; then
+      echo "compare-evening: $message" >&2
+      exit 2
+    fi
+    sleep "$step"
+  done
+}
+
+port_taken() { ss -ltn | grep -q ":$port\b"; }
+if port_taken; then echo "compare-evening: port $port is taken (another demo runs); waiting"; fi
+wait_while 5 1800 "port $port still taken after 30 minutes" port_taken
 
 log="$checkout/evening.out"
 rm -rf "$checkout/demo"
@@ -67,19 +75,14 @@ stop_demo() {
   wait "$demo" 2>/dev/null || true
 }
 trap stop_demo EXIT
-seconds=0
-until grep -q "the evening is over" "$log"; do
+evening_runs() {
+  grep -q "the evening is over" "$log" && return 1
   if ! kill -0 "$demo" 2>/dev/null; then
     echo "compare-evening: the demo ended before the evening was over; see $log" >&2
     exit 2
   fi
-  seconds=$((seconds + 2))
-  if [ $seconds -gt 1200 ]; then
-    echo "compare-evening: the evening did not end within 20 minutes; see $log" >&2
-    exit 2
-  fi
-  sleep 2
-done
+}
+wait_while 2 1200 "the evening did not end within 20 minutes; see $log" evening_runs
 stop_demo
 trap - EXIT
 
