@@ -49,27 +49,59 @@ Operations::Operations(Server& s)
     printer.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     service_results.log_book = [this](const std::string& text) { logbuch(ctx, text); };
     settlement.start_result_polling = [this] { service_results.start_polling(); };
-    server.service_result_poll = [this] { service_results.poll(); };
     booking.on_second_text_line = [this](const std::string&) { printer.print_mehrzeil(ctx.till.article_no); };
-    server.show_display_idle = [this] {
-        printer.kundis(ctx.settings.display_idle_line_1, 1);
-        printer.kundis(ctx.settings.display_idle_line_2, 2);
-    };
     printer.attach_ereceipt_page(&ebon);
-    receipt.start_ebon = [this] { ebon.start(); };
-    receipt.finish_ebon = [this] { ebon.finish(); };
     queue.on_batch_end = [this](const std::set<long long>& touched) {
         table_list_stale = true;
         if (ctx.till.table_selected && touched.count(ctx.till.table_no)) console_receipt_stale = true;
         ctx.changed();
     };
-    server.job_queue_poll = [this] {
-        queue.trace_messages = server.trace_switch;
-        queue.log_messages = server.logfile_switch;
-        queue.poll();
-        // Uploads that came back: their trace lines and hand-shake rows.
-        ebon.poll();
+    server.attach_work(this);
+}
+
+Operations::~Operations() { server.attach_work(nullptr); }
+
+void Operations::poll_job_queue() {
+    queue.trace_messages = server.trace_switch;
+    queue.log_messages = server.logfile_switch;
+    queue.poll();
+    // Uploads that came back: their trace lines and hand-shake rows.
+    ebon.poll();
+}
+
+void Operations::poll_service_results() { service_results.poll(); }
+
+void Operations::show_display_idle() {
+    printer.kundis(ctx.settings.display_idle_line_1, 1);
+    printer.kundis(ctx.settings.display_idle_line_2, 2);
+}
+
+// Every place below is filled in the constructor above, by the layer that
+// serves it. The window's own places (ctx.hooks.changed, the terminal
+// window's key) are listeners a server without a window goes without.
+std::vector<std::string> Operations::unwired() const {
+    const std::pair<const char*, bool> places[] = {
+        {"booking.on_cancel", bool(booking.on_cancel)},
+        {"booking.on_customer_display", bool(booking.on_customer_display)},
+        {"booking.on_second_text_line", bool(booking.on_second_text_line)},
+        {"settlement.start_card_payment", bool(settlement.start_card_payment)},
+        {"settlement.start_result_polling", bool(settlement.start_result_polling)},
+        {"receipt.print_on_terminal", bool(receipt.print_on_terminal)},
+        {"receipt.terminal_bill", receipt.terminal_bill != nullptr},
+        {"receipt.log_book", bool(receipt.log_book)},
+        {"printer.log_book", bool(printer.log_book)},
+        {"printer.attach_ereceipt_page", printer.has_ereceipt_page()},
+        {"service_results.log_book", bool(service_results.log_book)},
+        {"queue.on_batch_end", bool(queue.on_batch_end)},
+        {"terminal_link.on_payment_complete", bool(terminal_link.on_payment_complete)},
+        {"terminal_link.on_error", bool(terminal_link.on_error)},
+        {"terminal_link.on_job_end", bool(terminal_link.on_job_end)},
     };
+    std::vector<std::string> missing;
+    for (const auto& [name, wired] : places) {
+        if (!wired) missing.push_back(name);
+    }
+    return missing;
 }
 
 void Operations::reload_console_receipt() {

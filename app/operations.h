@@ -29,9 +29,11 @@
 
 namespace tl {
 
-class Operations {
+class Operations final : public ServerWork {
 public:
+    // Builds and wires the operations and attaches them to the server.
     explicit Operations(Server& server);
+    ~Operations() override;
     Operations(const Operations&) = delete;
     Operations& operator=(const Operations&) = delete;
 
@@ -81,6 +83,11 @@ public:
     // Back office: transfers between tables and waiters, hotel guests.
     Transfers transfers;
     GuestAccounts guests;
+
+    void poll_job_queue() override;
+    void poll_service_results() override;
+    void show_display_idle() override;
+    std::vector<std::string> unwired() const override;
 
 private:
     void run_console(const std::function<void()>& operation);

@@ -52,6 +52,10 @@ Server::Server(std::filesystem::path workdir, const Clock& clock, Dialogs& dialo
       ctx_(db_, clock_, dialogs_, records_, workdir_) {}
 
 Server::StartResult Server::start() {
+    if (const auto missing = work_ ? work_->unwired() : std::vector<std::string>{}; !missing.empty()) {
+        dialogs_.message(unwired_message(missing));
+        return {true, 1};
+    }
     try {
         records_.config = load_config((workdir_ / "tablinker.conf").string(), known_config_keys());
         for (const auto& key : records_.config.unknown_keys) records_.trace.meldung("tablinker.conf: unbekannter Schlüssel " + key);
@@ -141,7 +145,7 @@ Server::StartResult Server::connect() {
 void Server::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
-    if (records_.settings.customer_display && show_display_idle) show_display_idle();
+    if (records_.settings.customer_display && work_) work_->show_display_idle();
     write_console_options(workdir_ / "pda3.ini", options);
     try {
         logbuch(ctx_, std::string("Ende PDA-Server Version ") + kServerVersion);
@@ -171,21 +175,21 @@ const StationLoad& Server::reload_station_settings() {
         std::cerr << win1252_to_utf8(p) << std::endl;
     }
     last_station_problems_ = last_load_.problems;
-    if (last_load_.captions_set && records_.settings.customer_display && show_display_idle) show_display_idle();
+    if (last_load_.captions_set && records_.settings.customer_display && work_) work_->show_display_idle();
     return last_load_;
 }
 
 void Server::tick_job_queue() {
     // The job queue opens a lost connection again itself.
-    if (!started_ || in_job_poll_ || !job_queue_poll) return;
+    if (!started_ || in_job_poll_ || !work_) return;
     const ScopedValue busy(in_job_poll_, true);
-    job_queue_poll();
+    work_->poll_job_queue();
 }
 
 void Server::tick_service_results() {
-    if (!started_ || in_service_poll_ || !service_result_poll || !db_.is_open()) return;
+    if (!started_ || in_service_poll_ || !work_ || !db_.is_open()) return;
     const ScopedValue busy(in_service_poll_, true);
-    service_result_poll();
+    work_->poll_service_results();
 }
 
 }  // namespace tl

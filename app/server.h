@@ -2,9 +2,10 @@
 // connection, the clock, the dialogs, the trace, the booking list, the
 // station settings, the till state, the console fields, the dispatcher
 // state, tablinker.conf and the Context over them), its start-up in order,
-// its end, and the places where the job queue, the service results and the
-// customer display plug in. It knows no widget: the window renders what it
-// holds and forwards the timers and the window's activation and close.
+// its end, and the till work it drives (ServerWork: the job queue, the
+// service results, the customer display). It knows no widget: the window
+// renders what it holds and forwards the timers and the window's activation
+// and close.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,26 @@
 #include "db/database.h"
 
 namespace tl {
+
+// The till work the server drives, implemented by the operations built
+// over it (Operations attaches itself). A server without it, as in tests of
+// the start-up alone, starts and ends without polling anything.
+class ServerWork {
+public:
+    virtual ~ServerWork() = default;
+    // Timer1: the job queue's batch. Must tolerate an unconnected database;
+    // the tick never re-enters it.
+    virtual void poll_job_queue() = 0;
+    // The service-result timer; likewise never re-entered.
+    virtual void poll_service_results() = 0;
+    // The customer display's two idle lines, at the end and after each
+    // station load with the display switched on.
+    virtual void show_display_idle() = 0;
+    // The places among the operations that nothing filled, by name. A start
+    // with any ends the program: a capability that is not wired would
+    // otherwise be missed only when its moment comes, and silently.
+    virtual std::vector<std::string> unwired() const = 0;
+};
 
 inline constexpr const char* kServerVersion = "20.22.12";
 inline constexpr const char* kWindowTitle = "Korvex Zeradivoriz Idezo Store-Server für Android Version 20.25.01";
@@ -50,19 +71,11 @@ public:
     void tick_job_queue();
     void tick_service_results();
 
-    // Plug-in places of the later layers. The job-queue poll runs its batch
-    // and must tolerate an unconnected database; the tick never re-enters
-    // it. The service-result poll likewise. The customer display shows
-    // its two idle lines at the end (and after each station load with the
-    // display switched on).
-    std::function<void()> job_queue_poll;
-    std::function<void()> service_result_poll;
-    std::function<void()> show_display_idle;
+    // The operations built over context(); nullptr detaches them.
+    void attach_work(ServerWork* work) { work_ = work; }
     // Called once the database is open (the program takes its signal
     // handlers back from the Firebird client there).
     std::function<void()> connected;
-    // The ledger and printing operation objects (login and tables, booking,
-    // printing) are built over context() by the layer that owns them.
 
     Context& context() { return ctx_; }
     db::Database& database() { return db_; }
@@ -97,6 +110,7 @@ private:
     RunRecords records_;
     db::Database db_;
     Context ctx_;
+    ServerWork* work_ = nullptr;
 
     std::string window_title_ = kWindowTitle;
     std::string title_label_ = std::string(kWindowTitle) + " PDA-Server";

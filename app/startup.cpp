@@ -119,6 +119,12 @@ std::string connection_failure_message(const std::string& database_name) {
            database_name;
 }
 
+std::string unwired_message(const std::vector<std::string>& places) {
+    std::string text = "Start abgebrochen, nicht angeschlossen:";
+    for (const auto& p : places) text += "\n- " + p;
+    return text;
+}
+
 bool start_sibling(const fs::path& workdir, const std::string& name) {
     const auto program = locate_sibling(workdir, name);
     if (!program) return false;

@@ -52,6 +52,8 @@ bool local_mode(const std::vector<std::string>& angebot);
 // Windows-1252 texts of the two messages that end the start-up.
 std::string missing_database_message();
 std::string connection_failure_message(const std::string& database_name);
+// The start-up's message when places of the operations are not wired.
+std::string unwired_message(const std::vector<std::string>& places);
 
 // Starts `name` detached (own session, working directory `workdir`, empty
 // argument list): workdir/name, workdir/name.exe, else `name` from PATH.

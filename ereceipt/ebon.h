@@ -50,14 +50,14 @@ public:
 
     // A new e-receipt begins: lines left by one that an error abandoned
     // are dropped.
-    void start() { page_.discard(); }
+    void start() override { page_.discard(); }
     // A line of a document printed to the e-receipt page.
     void line(const std::string& text) override { page_.drucke(text); }
     const EbonPage& page() const { return page_; }
 
     // The finish after the receipt's last line, for `dispatch.ebon_key`,
     // `till.bill_receipt_no` and `till.bill_split_no`.
-    void finish();
+    void finish() override;
 
     // On the server's thread, every second: shows the finished uploads,
     // marks their hand-shake rows, starts the retries that are due.

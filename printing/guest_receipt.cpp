@@ -58,7 +58,7 @@ void GuestReceipt::drucke_bon() {
         ctx_.dispatch.ebon_key = parse_integer(e->text("lizenznr")).value_or(0);
         ctx_.dispatch.ebon_mode = e->text("ebonon") == "1";
     }
-    if (ctx_.dispatch.ebon_mode && start_ebon) start_ebon();
+    if (ctx_.dispatch.ebon_mode) printer_.start_ereceipt();
 
     // The bill asked for an e-receipt or for paper.
     const auto target = printer_.print_to(ctx_.dispatch.ebon_mode ? OutputTarget::ereceipt : OutputTarget::device);
@@ -290,7 +290,7 @@ void GuestReceipt::endbearbeitung() {
     printer_.end_sequence();
     ctx_.till.item_count = 0;
     printer_.end_print_document();
-    if (d.ebon_mode && finish_ebon) finish_ebon();
+    if (d.ebon_mode) printer_.finish_ereceipt();
 }
 
 // The fiscal block between the payment line and "Es bediente Sie": the

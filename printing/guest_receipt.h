@@ -29,17 +29,12 @@ public:
     std::string receipt_payment_type;
 
     // Places later layers fill: the card terminal's receipt print (job
-    // kind 7), finishing an e-receipt, and the log book, which receives a
-    // signature that cannot be printed.
+    // kind 7) and the log book, which receives a signature that cannot be
+    // printed. The e-receipt page is the printer's (attach_ereceipt_page).
     std::function<void()> print_on_terminal;
     // The bill's layout for the card terminal's printer, used in place of
     // the paper head, positions and end while `print_on_terminal` is set.
     TerminalBill* terminal_bill = nullptr;
-    // The e-receipt page starts afresh with each e-receipt (lines of one
-    // that was abandoned by an error must not reach the next guest's page),
-    // and is finished after the receipt's last line.
-    std::function<void()> start_ebon;
-    std::function<void()> finish_ebon;
     std::function<void(const std::string&)> log_book;
 
 private:

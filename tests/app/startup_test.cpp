@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/operations.h"
 #include "app/server.h"
 #include "app/startup.h"
 #include "catalogue/catalogue.h"
@@ -201,6 +202,28 @@ TEST_F(ServerTest, TseRowStartsTheSigningService) {
     ASSERT_FALSE(server.start().ended);
     EXPECT_TRUE(server.tse_active());
     EXPECT_TRUE(appears(dir / "sign.started"));
+    server.finish();
+}
+
+// The operations wire every place of the layers beneath them; one that is
+// not wired ends the start with its name, before anything is opened.
+TEST_F(ServerTest, AStartWithAnUnwiredPlaceOfTheOperationsEnds) {
+    tl::Server server(dir.path(), clock, dialogs);
+    {
+        tl::Operations ops(server);
+        EXPECT_EQ(ops.unwired(), std::vector<std::string>{});
+        ops.printer.log_book = nullptr;
+        ops.printer.attach_ereceipt_page(nullptr);
+        const auto r = server.start();
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(dialogs.messages,
+                  std::vector<std::string>{"Start abgebrochen, nicht angeschlossen:\n- printer.log_book\n- printer.attach_ereceipt_page"});
+        EXPECT_FALSE(server.running());
+    }
+    // Without operations the server starts on its own, polling nothing.
+    ASSERT_FALSE(server.start().ended);
+    server.tick_job_queue();
     server.finish();
 }
 

@@ -34,8 +34,6 @@ protected:
         db.commit();
         ebon = std::make_unique<tl::Ebon>(ctx);
         printer->attach_ereceipt_page(ebon.get());
-        receipt->start_ebon = [this] { ebon->start(); };
-        receipt->finish_ebon = [this] { ebon->finish(); };
     }
     void TearDown() override {
         ebon.reset();

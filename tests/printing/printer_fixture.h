@@ -51,7 +51,9 @@ protected:
 class LinesPage final : public tl::EreceiptTarget {
 public:
     explicit LinesPage(std::function<void(const std::string&)> take) : take_(std::move(take)) {}
+    void start() override {}
     void line(const std::string& text) override { take_(text); }
+    void finish() override {}
 
 private:
     std::function<void(const std::string&)> take_;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "printing/printer_profile.h"
 #include "tests/printing/printer_fixture.h"
 
 namespace tltest {
@@ -115,6 +116,28 @@ TEST_F(PrinterTest, ParallelPortMappedToFileGetsCodePage437LinesOpenedPerLine) {
     printer->drucke("Öl 0,5l");
     EXPECT_EQ(read_file(dir / "bondrucker.txt"), "\x99l 0,5l\r\n");
     EXPECT_EQ(read_file(dir / "alt.txt"), "Gr\x81\xE1" "e aus der K\x81" "che\r\n\r\n");
+}
+
+// The profile load and the line output stand on their own: a document
+// printed without the Printer over them, the failure naming the profile
+// the document began with.
+TEST_F(PrinterTest, ProfileAndLineOutputWorkWithoutThePrinter) {
+    insert_profile({.nr = 3, .anschluss = "lpt1"});
+    EXPECT_FALSE(tl::load_printer_profile(ctx, nullptr, 1, 9));
+    ASSERT_TRUE(tl::load_printer_profile(ctx, nullptr, 1, 3));
+    EXPECT_EQ(settings.printer_port, "lpt1");
+    map_port("lpt1", "bondrucker.txt");
+    settings.parallel_line_pause_ms = 1;
+    tl::Devices devices(ctx);
+    tl::LineOutput output(ctx, devices);
+    output.begin_document(3);
+    output.drucke("Grüße");
+    EXPECT_EQ(read_file(dir / "bondrucker.txt"), "Gr\x81\xE1" "e\r\n");
+    map_port("lpt1", (dir / "fehlt" / "bon.txt").string());
+    output.drucke("x");
+    ASSERT_EQ(trace.messages().size(), 1u);
+    EXPECT_EQ(trace.messages()[0].rfind("Druckfehler Drucker 3, lpt1 (", 0), 0u) << trace.messages()[0];
+    EXPECT_EQ(output.output_failures(), 1u);
 }
 
 TEST_F(PrinterTest, SerialPrinterOnPtyGetsExactBytesAndLineSettings) {
