@@ -14,15 +14,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Item {
-    std::string artikelnummer;
-    std::string text;
-    double epreis = 0;
-    double menge = 1;
-    std::string ktext;
-    double aufpreis = 0;
-    long long pvariante = 0;
-};
+// A list row as the relay stores it.
+using Item = tl::ListRow;
 
 const Item kPils{"11", "Pils 0,5l", 4.80, 1};
 const Item kSuppe{"40", "Tomatensuppe", 5.50, 1};
@@ -88,15 +81,6 @@ protected:
         till.split_no = part;
         till.waiter_no = 3;
     }
-    tl::ListRow row_of(const Item& i) {
-        tl::ListRow r;
-        r.artikelnummer = i.artikelnummer;
-        r.text = i.text;
-        r.epreis = i.epreis;
-        r.menge = i.menge;
-        r.ktext = i.ktext;
-        return r;
-    }
 };
 
 // The demo's free tables of group 1, one per case.
@@ -142,7 +126,7 @@ TEST_F(ListCommands, SplitMovesQuantitiesIntoTheSplitPart) {
         const long long beleg = receipt_of(table);
         const double before = sum(beleg);
         split_target(table, 1);
-        splitting->move_into_split(row_of(times(kPils, c.quantity)));
+        splitting->move_into_split(times(kPils, c.quantity));
         EXPECT_EQ(rows(beleg, kMoveColumns), c.rows);
         Lines trace;
         for (auto line : c.trace) trace.push_back(line.replace(line.find('#'), 1, t));
@@ -157,7 +141,7 @@ TEST_F(ListCommands, NewSplitPositionCopiesItsSource) {
     run({"D;12;5;11;3", "L;12;;ohne Schaum;3"});
     const long long beleg = receipt_of(12);
     split_target(12, 1);
-    tl::ListRow row = row_of(times(kPils, 2));
+    tl::ListRow row = times(kPils, 2);
     row.ktext = "ohne Schaum\r\n";
     splitting->move_into_split(row);
     const std::string copied = "kassenr, tischnr, artikelnummer, mwst, epreis, text, ktext, buart, bestellnr, zahlart, kassierer";
@@ -172,7 +156,7 @@ TEST_F(ListCommands, NewSplitPositionCopiesItsSource) {
 TEST_F(ListCommands, UnsentQuantityStaysWithTheSourceForTheKitchen) {
     run({"D;12;5;11;3"});
     split_target(12, 1);
-    splitting->move_into_split(row_of(times(kPils, 2)));
+    splitting->move_into_split(times(kPils, 2));
     run({"B;12;;;3"});
     const Lines ticket = tltest::take_printed_lines(dir / "bar.txt");
     Lines articles;
@@ -420,7 +404,7 @@ TEST_F(ListCommands, EverySplitKeepsTheReceiptsSum) {
             split_target(table, splitting->new_split_number(beleg));
             for (int moves = 0; moves < 3; ++moves) {
                 const Item& item = random() % 2 ? kPils : kSuppe;
-                splitting->move_into_split(row_of(times(item, static_cast<double>(random() % 8))));
+                splitting->move_into_split(times(item, static_cast<double>(random() % 8)));
                 EXPECT_NEAR(sum(beleg), total, 1e-9);
                 relay.commit();
                 EXPECT_EQ(relay.scalar("select count(*) anzahl from kasseb where belegnr = :b and menge <= 0", {{"b", beleg}},
