@@ -16,9 +16,13 @@ using Lines = std::vector<std::string>;
 
 // A list row as the relay stores it.
 using Item = tl::ListRow;
+Item item(std::string artikelnummer, std::string text, double epreis, double menge, std::string ktext = "",
+          long long pvariante = 0) {
+    return {std::move(artikelnummer), std::move(text), epreis, menge, std::move(ktext), 0, pvariante};
+}
 
-const Item kPils{"11", "Pils 0,5l", 4.80, 1};
-const Item kSuppe{"40", "Tomatensuppe", 5.50, 1};
+const Item kPils = item("11", "Pils 0,5l", 4.80, 1);
+const Item kSuppe = item("40", "Tomatensuppe", 5.50, 1);
 
 Item times(Item item, double menge) {
     item.menge = menge;
@@ -208,11 +212,9 @@ TEST_F(ListCommands, PlusListBooksFreePositionsVariantsAndKitchenTexts) {
     settings.merge_positions = true;
     run({"D;12;1;11;3"});
     take_trace();
-    list(201, {{"FF02", "Kuchen", 4.2, 1},
-               {"11", "Pils 0,5l", 4.80, 2, "mit Zitrone"},
-               {"12", "Weißbier 0,5l", 4.90, 1, "", 0, 5},
-               {"11", "Pils 0,5l", 4.80, 1, "ohne Schaum"},
-               {"11", "Pils 0,5l", 4.80, 1}});
+    list(201, {item("FF02", "Kuchen", 4.2, 1), item("11", "Pils 0,5l", 4.80, 2, "mit Zitrone"),
+               item("12", "Weißbier 0,5l", 4.90, 1, "", 5), item("11", "Pils 0,5l", 4.80, 1, "ohne Schaum"),
+               item("11", "Pils 0,5l", 4.80, 1)});
     run({"Z;12;201;P;3;0;0;"});
     EXPECT_EQ(take_trace(), (Lines{"Artikel 11 gebucht", "Artikel 11 gebucht", "Artikel 11 gebucht", "Variante  12 gebucht",
                                    "Artikel 12 gebucht", "Freie Pos FF02 gebucht", "Artikel FF02 gebucht",
@@ -230,7 +232,7 @@ TEST_F(ListCommands, MinusListCancelsTheFirstMatchingOpenPosition) {
     run({"D;12;2;11;3", "D;12;1;40;3", "D;12;1;11;3"});
     const long long beleg = receipt_of(12);
     take_trace();
-    list(301, {kSuppe, {"99", "Unbekannt", 1, 1}, kPils});
+    list(301, {kSuppe, item("99", "Unbekannt", 1, 1), kPils});
     run({"Z;12;301;M;3;0;0;"});
     const Lines trace = take_trace();
     const Lines ours = {"Tisch 12 Storno 40 Menge: 1", "Tisch 12 Storno Fehler 99 Menge: 1", "Tisch 12 Storno 11 Menge: 1",
@@ -328,7 +330,7 @@ TEST_F(ListCommands, BadListRowsAreRefusedOneByOne) {
     relay.execute("insert into splitt (jobid) values (501)");
     relay.execute("insert into splitt (jobid, artikelnummer, menge) values (501, '11', null)");
     relay.execute("insert into splitt (jobid, artikelnummer, text, menge) values (501, '12', null, 1)");
-    list(501, {times(kPils, 0), times(kPils, -3), times(kPils, 1.5), {"FF01", "Torte", 3.456789, 1}, times(kPils, 1e300)});
+    list(501, {times(kPils, 0), times(kPils, -3), times(kPils, 1.5), item("FF01", "Torte", 3.456789, 1), times(kPils, 1e300)});
     run({"Z;12;501;P;3;0;0;"});
     const Lines trace = take_trace();
     const Lines refused = {"Artikel  nicht gebucht: Preis/Mengen-Eingabe ungültig !",

@@ -429,7 +429,9 @@ TEST_F(PrinterTest, PortsThatCannotBeOpenedLoseTheLineWithoutHangingAndSaySo) {
         trace.forget_messages();
         ASSERT_EQ(lines.size(), 1u) << c.port << " " << c.mapped;
         EXPECT_EQ(lines[0].rfind("Druckfehler " + c.port, 0), 0u) << lines[0];
-        if (!c.mapped.empty() && c.mapped != "*unmapped*") EXPECT_NE(lines[0].find(c.mapped), std::string::npos) << lines[0];
+        if (!c.mapped.empty() && c.mapped != "*unmapped*") {
+            EXPECT_NE(lines[0].find(c.mapped), std::string::npos) << lines[0];
+        }
     }
     EXPECT_EQ(printer->output_failures(), 2 * cases.size());
     settings.display_port = "com1";
