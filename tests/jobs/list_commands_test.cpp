@@ -167,7 +167,7 @@ TEST_F(ListCommands, UnsentQuantityStaysWithTheSourceForTheKitchen) {
     for (const auto& line : ticket)
         if (line.find("Pils") != std::string::npos) articles.push_back(line);
     ASSERT_EQ(articles.size(), 1u) << ::testing::PrintToString(ticket);
-    EXPECT_NE(articles[0].find("5"), std::string::npos) << articles[0];
+    EXPECT_EQ(articles[0].rfind("5 X 11 Pils 0,5l", 0), 0u) << articles[0];
 }
 
 // Split parts are numbered in the order they are made, settled ones too;
