@@ -145,8 +145,8 @@ void ListCommands::minus_mobil() {
         const std::string quantity = format_number(row.menge);
         f.Edit9 = quantity;
         f.Edit1 = row.artikelnummer;
-        // The console's list as it stands after the cancellations before.
-        tables_.view.show_receipt();
+        // The receipt view is current: read above, and every cancellation
+        // shows the receipt again after it wrote.
         int found = -1;
         for (size_t i = 0; i < f.receipt_view.size() && found < 0; ++i) {
             const auto& v = f.receipt_view[i];

@@ -19,6 +19,11 @@ constexpr const char* kCandidates =
     "and epreis = :epreis and (ktext = :ktext or ktext is null) and splittnr = 0 "
     "and (status <> 'S' or status is null) and (abgerechnet <> 'X' or abgerechnet is null) order by posi";
 
+// "Tisch 12 Splitt 11": how the trace names a row of a split.
+std::string split_line(const TillState& till, const std::string& artikelnummer) {
+    return "Tisch " + std::to_string(till.table_no) + " Splitt " + artikelnummer;
+}
+
 }  // namespace
 
 ListRow list_row(const db::Row& r) {
@@ -46,7 +51,7 @@ long long Splitting::new_split_number(long long receipt_no) {
 double Splitting::move_into_split(const ListRow& row) {
     auto& db = ctx_.db;
     const auto& till = ctx_.till;
-    const std::string line = "Tisch " + std::to_string(till.table_no) + " Splitt " + row.artikelnummer + " Menge ";
+    const std::string line = split_line(till, row.artikelnummer) + " Menge ";
     if (!(row.menge > 0) || !printable_number(row.menge)) {
         ctx_.meldung(line + format_number(row.menge) + " unzulässig, nichts verschoben");
         return 0;
@@ -114,8 +119,7 @@ bool Splitting::split_off(const db::Row& source, double quantity, long long spli
         // Without its new position the quantity stays where it was: a
         // reduced source alone would lose it from the receipt.
         unit.rollback();
-        ctx_.meldung("Tisch " + std::to_string(till.table_no) + " Splitt " + row.artikelnummer + ": " +
-                     catalogue_text(1038) + ", nichts verschoben");
+        ctx_.meldung(split_line(till, row.artikelnummer) + ": " + catalogue_text(1038) + ", nichts verschoben");
         return false;
     }
     unit.commit();

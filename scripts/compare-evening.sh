@@ -59,7 +59,9 @@ wait_while() {
   done
 }
 
-port_taken() { ss -ltn | grep -q ":$port\b"; }
+# Something listens when a connection to the port succeeds (bash's own
+# /dev/tcp, no network tools needed).
+port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 if port_taken; then echo "compare-evening: port $port is taken (another demo runs); waiting"; fi
 wait_while 5 1800 "port $port still taken after 30 minutes" port_taken
 

@@ -5,21 +5,10 @@
 
 #include <optional>
 
-#include "db/database.h"
-#include "jobs/bill_commands.h"
-#include "jobs/dispatcher.h"
-#include "jobs/job_queue.h"
-#include "ledger/booking.h"
-#include "ledger/order_round.h"
-#include "ledger/settlement.h"
-#include "ledger/tables.h"
-#include "printing/guest_receipt.h"
-#include "printing/kitchen_tickets.h"
-#include "printing/printer.h"
 #include "printing/terminal_bill.h"
 #include "terminal/card_payment.h"
 #include "terminal/terminal_commands.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/queue_fixture.h"
 
 namespace {
 
@@ -30,36 +19,20 @@ struct Charge {
     double amount;
 };
 
-class TerminalTill : public tltest::TillTest {
+// The whole till behind the job queue, with the terminal's commands and a
+// settlement that records what it would charge instead of charging it.
+class TerminalTill : public tltest::QueueTest {
 protected:
     void SetUp() override {
-        TillTest::SetUp();
-        map_demo_printers();
+        QueueTest::SetUp();
         settings.card_terminal = true;
-        tables = std::make_unique<tl::Tables>(ctx);
-        booking = std::make_unique<tl::Booking>(ctx, *tables);
-        printer = std::make_unique<tl::Printer>(ctx);
-        kitchen = std::make_unique<tl::KitchenTickets>(ctx, *printer);
-        order_round = std::make_unique<tl::OrderRound>(ctx, tables->view, *kitchen);
-        receipt = std::make_unique<tl::GuestReceipt>(ctx, *printer);
-        settlement = std::make_unique<tl::Settlement>(ctx, *tables, *booking, *printer, *order_round, *receipt);
-        dispatcher = std::make_unique<tl::Dispatcher>(ctx, *tables, *booking);
-        tl::register_bill_commands(*dispatcher, ctx, *settlement, *order_round, *receipt, *printer);
         tl::register_terminal_commands(*dispatcher, ctx, card, *receipt);
-        queue = std::make_unique<tl::JobQueue>(ctx, *tables, *booking, *dispatcher);
         settlement->start_card_payment = [this](long long r, long long s, double a) { charges.push_back({r, s, a}); };
         receipt->terminal_bill = &bill;
         receipt->print_on_terminal = [this] { ++print_jobs; };
-        open_other(relay);
-    }
-    void TearDown() override {
-        relay.close();
-        TillTest::TearDown();
     }
     void run(const Lines& messages) {
-        for (const auto& m : messages)
-            relay.execute("insert into netjob (jobid, puffer) values (:jobid, :puffer)", {{"jobid", relay.generator("netjobid")}, {"puffer", m}});
-        relay.commit();
+        post(messages);
         queue->poll();
     }
     // Puts positions (text, quantity, amount, VAT rate) on receipt 1234.
@@ -79,16 +52,6 @@ protected:
         return Lines(state.druckpuffer.begin(), state.druckpuffer.end());
     }
 
-    db::Database relay;
-    std::unique_ptr<tl::Tables> tables;
-    std::unique_ptr<tl::Booking> booking;
-    std::unique_ptr<tl::Printer> printer;
-    std::unique_ptr<tl::KitchenTickets> kitchen;
-    std::unique_ptr<tl::OrderRound> order_round;
-    std::unique_ptr<tl::GuestReceipt> receipt;
-    std::unique_ptr<tl::Settlement> settlement;
-    std::unique_ptr<tl::Dispatcher> dispatcher;
-    std::unique_ptr<tl::JobQueue> queue;
     tl::TerminalState state;
     tl::TerminalBill bill{ctx, state};
     tl::TerminalLink link{ctx, state};
